@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, ASan and UBSan, and runs one of them.
+#   scripts/fuzz.sh fuzz_frame 600     (target, seconds)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?usage: scripts/fuzz.sh fuzz_frame|fuzz_ini SECONDS}
+seconds=${2:-60}
+scripts/deps.sh
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUORVANTEL_FUZZ=ON -DQUORVANTEL_TESTS=OFF >/dev/null
+cmake --build build/fuzz --target "$target"
+work=build/fuzz/corpus-$target
+mkdir -p "$work"
+build/fuzz/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 "$work" "fuzz/corpus/$target"

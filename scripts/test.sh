@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything (warnings are errors) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUORVANTEL_WERROR=ON -DQUORVANTEL_BENCH=ON >/dev/null
+cmake --build build/test
+cd build/test
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "channelactions.h"
+#include "messages.h"
+#include "tcp_ip.h"
+#include "trayicona.h"
+
+#include <QTime>
+
+#include <functional>
+#include <memory>
+
+// What the main window does to the world outside it. The real services are the product; tests hand
+// in fakes for whatever would block or reach outside the machine.
+struct Services {
+    Messages::ShowMessage showMessage;
+    std::function<QTime()> clock;
+    std::shared_ptr<ChannelActions::ProcessStarter> processStarter;
+    std::shared_ptr<ChannelActions::SoundPlayer> soundPlayer;
+    std::shared_ptr<TCP_IP::SocketLayer> socketLayer;
+    std::shared_ptr<TrayIcona::Tray> tray;
+    QString publicAddressUrl;
+    std::function<void()> endProcess;
+};
+
+// Italian message boxes on top of everything, with the buttons and icon that the style names.
+int showMessageBox(const QString &text, const QString &title, int style);
+
+Services realServices();

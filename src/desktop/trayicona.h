@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+class Winsock;
+
+// The notification-area icon, its popup menu, the start-with-the-session indicator and the one exit
+// path of the program.
+namespace TrayIcona {
+
+// Identifiers of the popup menu entries.
+inline constexpr int IdOpen = 70;
+inline constexpr int IdSeparator = 71;
+inline constexpr int IdEnd = 72;
+
+// Mouse message numbers that icon events carry.
+inline constexpr int MessageMouseMove = 512;
+inline constexpr int MessageLeftDown = 513;
+inline constexpr int MessageRightUp = 517;
+
+inline constexpr int MaxTipLength = 63;
+
+// The icon as the program drives it. The real one is a QSystemTrayIcon; tests use a fake.
+class Tray : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Puts the icon up; false (and nothing shown) when refused or when there is no notification area.
+    // Adding while shown changes nothing.
+    virtual bool add(const QIcon &icon, const QString &tip) = 0;
+    virtual void remove() = 0;
+    virtual bool isShown() const = 0;
+    // Shows the menu modally at pos (screen pixels) and returns the chosen identifier, 0 when dismissed.
+    virtual int execMenu(QMenu &menu, const QPoint &pos) = 0;
+    virtual QPoint cursorPos() const = 0;
+
+signals:
+    // A mouse message number for activity on the icon (513 left press, 517 right release, ...).
+    void iconMessage(int message);
+};
+
+class SystemTray final : public Tray
+{
+    Q_OBJECT
+
+public:
+    explicit SystemTray(QObject *parent = nullptr);
+    ~SystemTray() override;
+
+    bool add(const QIcon &icon, const QString &tip) override;
+    void remove() override;
+    bool isShown() const override;
+    int execMenu(QMenu &menu, const QPoint &pos) override;
+    QPoint cursorPos() const override;
+
+private:
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+};
+
+// "Quorvantel Rolling Code", a blank, the version text, " - ", the copyright; cut to 63 characters.
+QString TrayTipText(const QString &versionText, const QString &copyright);
+QString TrayTipText();
+
+// The popup menu: "Apri il ricevitore" (70), separator (71), "Fine programma" (72). A new one replaces
+// the previous one.
+void CreateTrayMenu(Tray &tray);
+void AddTrayIcon(Tray &tray, const QIcon &icon);
+// Takes the icon away and destroys the popup menu.
+void RemoveTrayIcon(Tray &tray);
+
+// Shows the popup menu at the pointer; 70 shows the window, 72 runs endProgram.
+void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram);
+
+// hide: minimised and invisible; otherwise normal and visible. Then repainted.
+void SetWindowHidden(QWidget &mainWindow, bool hide);
+
+// Whether the session starts the program: the autostart entry named after the executable exists
+// and its Exec value is not empty. Any error means no. Only ever read.
+bool StartsWithWindows(const QString &executableBaseName);
+
+// Removes the icon, closes a connected socket, ends the process through endProcess.
+void EndProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess);
+
+} // namespace TrayIcona

@@ -1,0 +1,18 @@
+#include "frm_ricevi.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // Without any display the receiver still runs and serves frames, on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Frm_Ricevi window(realServices());
+    window.Form_Load();
+    return QApplication::exec();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "messages.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Where a transmitter should be pointed: host name, private address, public address.
+namespace TCP_IP {
+
+inline const QString NoAddress = QStringLiteral("---.---.---.---");
+inline const QString NoHostName = QStringLiteral("Anonimo");
+inline const QString MessageTitle = QStringLiteral("Rilevamento indirizzo IP");
+
+// The socket layer as the lookups see it; the real one sits on gethostname/getaddrinfo, tests use a fake.
+class SocketLayer
+{
+public:
+    struct StartupResult {
+        int code = 0;                // 0 on success
+        std::uint16_t version = 0;   // low byte major, high byte minor
+        std::int16_t maxSockets = 0;
+    };
+
+    virtual ~SocketLayer() = default;
+    virtual StartupResult startup(std::uint16_t requestedVersion) = 0;
+    virtual int cleanup() = 0;                  // 0 on success
+    virtual std::int32_t lastError() = 0;
+    virtual std::optional<QByteArray> hostName() = 0;   // nullopt when gethostname fails
+    // The address bytes of the first IPv4 result in resolver order; nullopt when nothing resolves.
+    virtual std::optional<QByteArray> resolve(const QByteArray &hostName) = 0;
+};
+
+// The machine's own socket layer: reports version 2.2 and a positive socket count.
+class SystemSocketLayer final : public SocketLayer
+{
+public:
+    StartupResult startup(std::uint16_t requestedVersion) override;
+    int cleanup() override;
+    std::int32_t lastError() override;
+    std::optional<QByteArray> hostName() override;
+    std::optional<QByteArray> resolve(const QByteArray &hostName) override;
+
+private:
+    std::int32_t m_lastError = 0;
+};
+
+bool StartSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+void StopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+int LowByte(std::int16_t value);
+int HighByte(std::int16_t value);
+
+// Bytes as unsigned decimal numbers joined by dots: 10,0,0,5 gives "10.0.0.5".
+QString dottedAddress(const QByteArray &bytes);
+
+QString LookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+QString LookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+
+// The page address built in at configure time.
+QString defaultPublicAddressUrl();
+
+// The text between the apostrophes that follow the first "var ip =", or NoAddress.
+QString publicAddressFromPage(const QByteArray &page);
+
+// GET that bypasses caches, written to path; true when the download completed.
+bool DownloadToFile(const QString &url, const QString &path);
+
+// Downloads url to applicationDir + "/ip.txt", reads it, deletes it, and returns the address or
+// NoAddress. Never shows a message.
+QString LookUpPublicAddress(const QString &url, const QString &applicationDir);
+
+} // namespace TCP_IP

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSoundEffect;
+
+// Starting a channel's program and playing the acceptance sound. Both return at once and never
+// report a failure: an accepted frame stays accepted whatever its program or sound does.
+namespace ChannelActions {
+
+class ProcessStarter
+{
+public:
+    virtual ~ProcessStarter() = default;
+    // Starts the command line (program, then arguments) without waiting and without a shell.
+    virtual void start(const QString &commandLine) = 0;
+};
+
+class SoundPlayer
+{
+public:
+    virtual ~SoundPlayer() = default;
+    // Plays the file in the background, cutting off whatever is still playing; silent when the file
+    // is missing or cannot be played.
+    virtual void play(const QString &filePath) = 0;
+};
+
+class DetachedProcessStarter final : public ProcessStarter
+{
+public:
+    void start(const QString &commandLine) override;
+};
+
+class EffectSoundPlayer final : public SoundPlayer
+{
+public:
+    EffectSoundPlayer();
+    ~EffectSoundPlayer() override;
+    void play(const QString &filePath) override;
+
+private:
+    std::unique_ptr<QSoundEffect> m_effect;
+};
+
+// The sound file of an accepted frame: the application folder, "/", then the text as it stands (a
+// full path thus names a file inside the folder). Empty when the text is empty: no sound.
+QString acceptanceSoundPath(const QString &applicationDir, const QString &soundText);
+
+} // namespace ChannelActions

@@ -1,0 +1,156 @@
+#include "commandframe.h"
+
+#include <array>
+
+namespace CommandFrame {
+namespace {
+
+struct FieldSpec {
+    int offset;
+    int width;
+    std::int32_t mask;
+};
+
+// Table order: receiver, remote, channel, minute, spare nibble, code.
+constexpr std::array<FieldSpec, 6> Specs{{
+    {0, 5, 0xFFFFF},
+    {5, 2, 0x7F},
+    {7, 2, 0x1F},
+    {9, 3, 0x7FF},
+    {12, 1, 0xF},
+    {13, 5, 0xFFFFF},
+}};
+
+constexpr int CheckDigitOffset = 18;
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+std::optional<std::int32_t> decodeField(const QString &text, const FieldSpec &spec)
+{
+    std::int32_t raw = 0;
+    for (int i = spec.offset; i < spec.offset + spec.width; ++i) {
+        const int digit = hexDigitValue(text.at(i));
+        if (digit < 0)
+            return std::nullopt;
+        raw = raw * 16 + digit;
+    }
+    return raw ^ spec.mask;
+}
+
+// The same order as Specs.
+constexpr std::array<std::int32_t Fields::*, 6> Members{
+    &Fields::receiverNumber, &Fields::remoteIndex, &Fields::channel,
+    &Fields::minuteOfDay,    &Fields::spareNibble, &Fields::receivedCode,
+};
+
+} // namespace
+
+std::optional<Decoded> decode(const QString &text)
+{
+    if (text.size() != Length)
+        return std::nullopt;
+    Decoded decoded;
+    for (std::size_t i = 0; i < Specs.size(); ++i) {
+        const auto value = decodeField(text, Specs[i]);
+        if (!value)
+            return std::nullopt;
+        decoded.fields.*Members[i] = *value;
+    }
+    decoded.checkDigit = text.at(CheckDigitOffset);
+    return decoded;
+}
+
+QChar checkDigitFor(const Fields &f)
+{
+    // The minute of day takes no part in the sum.
+    const std::int64_t sum = std::int64_t{f.receiverNumber} + f.remoteIndex + f.channel + f.spareNibble + f.receivedCode;
+    const int digit = static_cast<int>(((sum % 16) + 16) % 16);
+    return QLatin1Char("0123456789ABCDEF"[digit]);
+}
+
+QString encode(const Fields &fields)
+{
+    QString frame;
+    frame.reserve(Length);
+    for (std::size_t i = 0; i < Specs.size(); ++i) {
+        const FieldSpec &spec = Specs[i];
+        const std::uint32_t fieldMax = (1u << (4 * spec.width)) - 1;
+        const std::uint32_t raw = (static_cast<std::uint32_t>(fields.*Members[i]) ^ static_cast<std::uint32_t>(spec.mask)) & fieldMax;
+        frame += QStringLiteral("%1").arg(raw, spec.width, 16, QLatin1Char('0')).toUpper();
+    }
+    frame += checkDigitFor(fields);
+    return frame;
+}
+
+Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver)
+{
+    Verdict verdict;
+    if (bytesTotal != Length) {
+        verdict.outcome = Outcome::WrongLength;
+        return verdict;
+    }
+    const auto decoded = decode(text);
+    if (!decoded) {
+        verdict.outcome = text.size() == Length ? Outcome::NotHexadecimal : Outcome::WrongLength;
+        return verdict;
+    }
+    const Fields &f = decoded->fields;
+    verdict.fields = f;
+    verdict.expectedCheckDigit = checkDigitFor(f);
+
+    const auto reject = [&verdict](Outcome outcome) {
+        verdict.outcome = outcome;
+        return verdict;
+    };
+
+    if (f.remoteIndex < 1 || f.remoteIndex > 128)
+        return reject(Outcome::RemoteOutOfRange);
+    // Read before any change: this is the code compared below.
+    const std::int32_t expected = receiver.expectedCode ? receiver.expectedCode(f.remoteIndex) : 0;
+    if (decoded->checkDigit != verdict.expectedCheckDigit) // case-sensitive on purpose
+        return reject(Outcome::WrongCheckDigit);
+    if (receiver.receiverNumber != f.receiverNumber)
+        return reject(Outcome::WrongReceiver);
+    if (!receiver.isEnabled || !receiver.isEnabled(f.remoteIndex))
+        return reject(Outcome::RemoteDisabled);
+    const int drift = receiver.nowMinute - f.minuteOfDay;
+    if (drift > TimeWindowMinutes || drift < -TimeWindowMinutes)
+        return reject(Outcome::OutsideTimeWindow);
+    if (f.receivedCode != expected)
+        return reject(Outcome::WrongCode);
+    if (f.channel < 0 || f.channel > 3)
+        return reject(Outcome::ChannelOutOfRange);
+
+    verdict.outcome = Outcome::Accepted;
+    verdict.nextCode = f.receivedCode + 1;
+    return verdict;
+}
+
+const char *outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Accepted: return "accepted";
+    case Outcome::WrongLength: return "wrong length (not 19 bytes in one arrival)";
+    case Outcome::NotHexadecimal: return "a value field is not hexadecimal";
+    case Outcome::RemoteOutOfRange: return "remote index outside 1..128";
+    case Outcome::WrongCheckDigit: return "wrong check digit";
+    case Outcome::WrongReceiver: return "wrong receiver number";
+    case Outcome::RemoteDisabled: return "remote control not enabled";
+    case Outcome::OutsideTimeWindow: return "time stamp outside the five-minute window";
+    case Outcome::WrongCode: return "not the expected rolling code";
+    case Outcome::ChannelOutOfRange: return "channel outside 0..3";
+    }
+    return "unknown";
+}
+
+} // namespace CommandFrame

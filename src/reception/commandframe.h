@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// The 19-character command frame of a remote control, and the receiver's judgement of it.
+//
+//   chars  1-5   receiver number  XOR 0xFFFFF
+//   chars  6-7   remote index     XOR 0x7F     (valid 1..128)
+//   chars  8-9   channel          XOR 0x1F     (valid 0..3)
+//   chars 10-12  minute of day    XOR 0x7FF
+//   char  13     spare nibble     XOR 0xF
+//   chars 14-18  rolling code     XOR 0xFFFFF
+//   char  19     check digit: (sum of all fields but the minute) mod 16, upper-case hex
+//
+// Bits above a mask narrower than its field pass through unchanged.
+namespace CommandFrame {
+
+inline constexpr int Length = 19;
+inline constexpr int TimeWindowMinutes = 5;
+inline constexpr std::int32_t MaxCode = 0xFFFFF;
+
+struct Fields {
+    std::int32_t receiverNumber = 0;
+    std::int32_t remoteIndex = 0;
+    std::int32_t channel = 0;
+    std::int32_t minuteOfDay = 0;
+    std::int32_t spareNibble = 0;
+    std::int32_t receivedCode = 0;
+
+    friend bool operator==(const Fields &, const Fields &) = default;
+};
+
+struct Decoded {
+    Fields fields;
+    QChar checkDigit;
+};
+
+// The six value fields and the check digit character, or nullopt when the text is not 19 characters
+// or a value field holds anything but hexadecimal digits (either case).
+std::optional<Decoded> decode(const QString &text);
+
+// The check digit a frame with these fields must carry: "0"-"9", "A"-"F".
+QChar checkDigitFor(const Fields &fields);
+
+// The frame a remote control sends for these fields: each value XOR its mask in upper-case hex,
+// zero-padded to its width, then the check digit. Values are taken modulo their field width.
+QString encode(const Fields &fields);
+
+// The checks in the order the receiver applies them; the first that fails decides.
+enum class Outcome {
+    Accepted,
+    WrongLength,    // not exactly 19 bytes in one arrival
+    NotHexadecimal, // a value field is not hexadecimal
+    RemoteOutOfRange,
+    WrongCheckDigit,
+    WrongReceiver,
+    RemoteDisabled,
+    OutsideTimeWindow,
+    WrongCode,
+    ChannelOutOfRange,
+};
+
+// Everything of the receiver that a judgement looks at, read at the moment of the arrival.
+struct Receiver {
+    std::int64_t receiverNumber = 0;                   // the receiver-number field, as a number
+    std::function<bool(int remoteIndex)> isEnabled;     // remote 1..128
+    std::function<std::int32_t(int remoteIndex)> expectedCode;
+    int nowMinute = 0;                                  // 60 * hour + minute, local time
+};
+
+struct Verdict {
+    Outcome outcome = Outcome::WrongLength;
+    Fields fields;                // what could be decoded (zero when nothing could)
+    QChar expectedCheckDigit;     // null when the frame could not be decoded
+    std::int32_t nextCode = 0;    // the code to expect from the remote after an acceptance
+
+    bool accepted() const { return outcome == Outcome::Accepted; }
+};
+
+// Judges one data arrival: bytesTotal is the number of bytes that came with it, text those bytes one
+// character each. Pure: the caller applies the effects of an accepted frame.
+Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver);
+
+// The English name of an outcome, for diagnostics and the transmitter tool.
+const char *outcomeName(Outcome outcome);
+
+} // namespace CommandFrame

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class Winsock;
+
+// Starting to listen on the port that the port field holds.
+namespace Listener {
+
+// The port text read as a whole number (a numeric text rounded to the nearest whole number, halves
+// to even); nullopt when it is not a number or does not fit 32 bits.
+std::optional<std::int32_t> portFromText(const QString &text);
+
+// Protocol TCP, LocalPort from the text when it is a number (else the previous port stays), Listen.
+// Does nothing unless the socket is closed; every failure is silent.
+void startListening(Winsock &socket, const QString &portText);
+
+} // namespace Listener

@@ -1,0 +1,15 @@
+#include "appinfo.h"
+
+namespace AppInfo {
+
+QString versionText(int major, int minor, int revision)
+{
+    return QString::number(major) + QLatin1Char('.') + QString::number(minor) + QString::number(revision);
+}
+
+QString versionText()
+{
+    return versionText(QUORVANTEL_VERSION_MAJOR, QUORVANTEL_VERSION_MINOR, QUORVANTEL_VERSION_PATCH);
+}
+
+} // namespace AppInfo

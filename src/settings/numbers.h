@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Readings of numbers typed by people or found in the settings file.
+namespace Numbers {
+
+// A numeric text: an optionally signed decimal number, with or without a fraction and an exponent,
+// blanks around it allowed ("12", " -3.5 ", "1e3"). Anything else, the empty text included, is not.
+std::optional<double> numericValue(const QString &text);
+
+// Leading blanks skipped, an optional sign, then the run of leading digits; no digits gives 0.
+// Saturates far outside any range the callers compare against instead of overflowing.
+std::int64_t leadingWholeNumber(const QString &text);
+
+} // namespace Numbers
