@@ -15,6 +15,10 @@ inline const QString NoAddress = QStringLiteral("---.---.---.---");
 inline const QString NoHostName = QStringLiteral("Anonimo");
 inline const QString MessageTitle = QStringLiteral("Rilevamento indirizzo IP");
 
+// The largest public-address page accepted; anything bigger is not that page and is refused
+// rather than written to disk.
+inline constexpr qint64 MaxPageBytes = 1024 * 1024;
+
 // The socket layer as the lookups see it; the real one sits on gethostname/getaddrinfo, tests use a fake.
 class SocketLayer
 {
@@ -65,7 +69,8 @@ QString defaultPublicAddressUrl();
 // The text between the apostrophes that follow the first "var ip =", or NoAddress.
 QString publicAddressFromPage(const QByteArray &page);
 
-// GET that bypasses caches, written to path; true when the download completed.
+// GET that bypasses caches, written to path; true when the download completed. A failed download
+// leaves the file at path as it was.
 bool DownloadToFile(const QString &url, const QString &path);
 
 // Downloads url to applicationDir + "/ip.txt", reads it, deletes it, and returns the address or
