@@ -23,20 +23,29 @@ QString settingsFilePath()
 
 QString ReadSetting(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
 {
+    const QString fallback = IniText::cutToMaxLength(defaultValue);
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        return defaultValue.left(IniText::MaxValueLength);
-    return IniText::value(f.readAll(), section, key).value_or(defaultValue.left(IniText::MaxValueLength));
+        return fallback;
+    const QByteArray text = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return fallback;
+    return IniText::value(text, section, key).value_or(fallback);
 }
 
 std::int32_t WriteSetting(const QString &section, const QString &key, const QString &value, const QString &file)
 {
+    if (!IniText::isStorable(section, key))
+        return 0;
     QByteArray text;
     QFile f(file);
     if (f.exists()) {
+        // A file that cannot be read whole is never replaced: its other lines would be lost.
         if (!f.open(QIODevice::ReadOnly))
             return 0;
         text = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return 0;
         f.close();
     }
     return DurableFile::replace(file, IniText::withValue(text, section, key, value)) ? 1 : 0;
