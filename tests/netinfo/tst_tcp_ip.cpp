@@ -1,0 +1,306 @@
+#include "tcp_ip.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+struct Shown {
+    QString text;
+    QString title;
+    int style = 0;
+};
+
+// Collects every message box instead of showing it; answers OK as the user would.
+struct MessageLog {
+    QList<Shown> shown;
+
+    Messages::ShowMessage recorder()
+    {
+        return [this](const QString &text, const QString &title, int style) {
+            shown.append({text, title, style});
+            return int(Messages::Ok);
+        };
+    }
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Shown &one : shown)
+            result.append(one.text);
+        return result;
+    }
+};
+
+// A socket layer whose every answer is set by the test; counts start-ups and clean-ups.
+class FakeSocketLayer final : public TCP_IP::SocketLayer
+{
+public:
+    StartupResult startupResult{0, 0x0202, 32767};
+    int cleanupCode = 0;
+    std::int32_t error = 0;
+    std::optional<QByteArray> name = QByteArray("vm");
+    std::optional<QByteArray> address = QByteArray("\xC0\xA8\x01\x14", 4);   // 192.168.1.20
+
+    int startups = 0;
+    int cleanups = 0;
+    std::uint16_t requestedVersion = 0;
+    QByteArrayList resolved;
+
+    StartupResult startup(std::uint16_t version) override
+    {
+        ++startups;
+        requestedVersion = version;
+        return startupResult;
+    }
+    int cleanup() override
+    {
+        ++cleanups;
+        return cleanupCode;
+    }
+    std::int32_t lastError() override { return error; }
+    std::optional<QByteArray> hostName() override { return name; }
+    std::optional<QByteArray> resolve(const QByteArray &host) override
+    {
+        resolved.append(host);
+        return address;
+    }
+};
+
+const QString StartFailed = QStringLiteral("Windows Socket (32 bit) non risponde.");
+const QString TooFewSockets = QStringLiteral("Questa applicazione richiede almeno il supporto di 1 Windows Sockets.");
+const QString ResolverFailed = QStringLiteral("Windows Sockets non risponde. Impossibli rilevare il nome del computer.");
+const QString CleanupFailed = QStringLiteral("Errore occorso in Windows Socket durante la chiusura.");
+
+QString hostNameFailed(const char *code)
+{
+    return QStringLiteral("Windows Sockets errore ") + QLatin1String(code)
+           + QStringLiteral(" occorso. Impossibli rilevare il nome del computer.");
+}
+
+} // namespace
+
+class TestTcpIp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dottedAddress_data();
+    void dottedAddress();
+    void lowAndHighByte_data();
+    void lowAndHighByte();
+    void startSockets_data();
+    void startSockets();
+    void lookUps_data();
+    void lookUps();
+    void systemLayer();
+};
+
+void TestTcpIp::dottedAddress_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no leading zeros") << QByteArray("\x0A\x00\x00\x05", 4) << QStringLiteral("10.0.0.5");
+    QTest::newRow("all high bytes") << QByteArray("\xFF\xFF\xFF\xFF", 4) << QStringLiteral("255.255.255.255");
+    QTest::newRow("private range") << QByteArray("\xC0\xA8\x01\x14", 4) << QStringLiteral("192.168.1.20");
+    QTest::newRow("zeros") << QByteArray(4, '\0') << QStringLiteral("0.0.0.0");
+}
+
+void TestTcpIp::dottedAddress()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(TCP_IP::dottedAddress(bytes), text);
+}
+
+void TestTcpIp::lowAndHighByte_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::newRow("version 2.2") << 0x0202 << 2 << 2;
+    QTest::newRow("version 1.1") << 0x0101 << 1 << 1;
+    QTest::newRow("zero") << 0 << 0 << 0;
+    QTest::newRow("largest positive") << 0x7FFF << 255 << 127;
+    QTest::newRow("minus one") << -1 << 255 << 255;
+    QTest::newRow("high bit with low byte") << -32767 << 1 << 128;   // 0x8001
+    QTest::newRow("0x80FF") << -32513 << 255 << 128;
+    QTest::newRow("0xFF00") << -256 << 0 << 255;
+    QTest::newRow("smallest") << -32768 << 0 << 128;
+}
+
+void TestTcpIp::lowAndHighByte()
+{
+    QFETCH(int, value);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QCOMPARE(TCP_IP::LowByte(static_cast<std::int16_t>(value)), low);
+    QCOMPARE(TCP_IP::HighByte(static_cast<std::int16_t>(value)), high);
+}
+
+void TestTcpIp::startSockets_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("sockets");
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("2.2") << 0 << 0x0202 << 32767 << true << QString();
+    QTest::newRow("1.1") << 0 << 0x0101 << 1 << true << QString();
+    QTest::newRow("3.0") << 0 << 0x0003 << 100 << true << QString();
+    QTest::newRow("1.0 refused") << 0 << 0x0001 << 100 << false
+                                 << QStringLiteral("Versione Windows Socket 1.0 non supportata.");
+    QTest::newRow("0.9 refused") << 0 << 0x0900 << 100 << false
+                                 << QStringLiteral("Versione Windows Socket 0.9 non supportata.");
+    QTest::newRow("no sockets") << 0 << 0x0202 << 0 << false << TooFewSockets;
+    QTest::newRow("negative sockets") << 0 << 0x0202 << -1 << false << TooFewSockets;
+    QTest::newRow("socket count checked before version") << 0 << 0x0001 << 0 << false << TooFewSockets;
+    QTest::newRow("start-up fails") << 10091 << 0x0202 << 32767 << false << StartFailed;
+}
+
+void TestTcpIp::startSockets()
+{
+    QFETCH(int, code);
+    QFETCH(int, version);
+    QFETCH(int, sockets);
+    QFETCH(bool, usable);
+    QFETCH(QString, message);
+
+    FakeSocketLayer layer;
+    layer.startupResult = {code, static_cast<std::uint16_t>(version), static_cast<std::int16_t>(sockets)};
+    MessageLog log;
+    QCOMPARE(TCP_IP::StartSockets(layer, log.recorder()), usable);
+    QCOMPARE(layer.requestedVersion, std::uint16_t(0x0101));
+
+    if (message.isEmpty()) {
+        QVERIFY(log.shown.isEmpty());
+    } else {
+        QCOMPARE(log.shown.size(), 1);
+        QCOMPARE(log.shown.first().text, message);
+        QCOMPARE(log.shown.first().title, QStringLiteral("Rilevamento indirizzo IP"));
+        QCOMPARE(log.shown.first().style, 65552);
+    }
+    // A layer that started but was refused is shut down again; one that never started is not.
+    const int expectedCleanups = (code == 0 && !usable) ? 1 : 0;
+    QCOMPARE(layer.cleanups, expectedCleanups);
+}
+
+void TestTcpIp::lookUps_data()
+{
+    QTest::addColumn<int>("startCode");
+    QTest::addColumn<bool>("nameFails");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("resolveFails");
+    QTest::addColumn<int>("cleanupCode");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("addressMessages");
+    QTest::addColumn<QString>("hostName");
+    QTest::addColumn<QStringList>("hostMessages");
+
+    const QString none = TCP_IP::NoAddress;
+    const QString anon = TCP_IP::NoHostName;
+    QTest::newRow("all well") << 0 << false << 0 << false << 0
+                              << QStringLiteral("192.168.1.20") << QStringList()
+                              << QStringLiteral("vm") << QStringList();
+    QTest::newRow("layer does not start") << 10091 << false << 0 << false << 0
+                                          << none << QStringList{StartFailed}
+                                          << anon << QStringList{StartFailed};
+    QTest::newRow("host name fails, two blanks before the code")
+        << 0 << true << 10050 << false << 0
+        << none << QStringList{hostNameFailed(" 10050")}
+        << anon << QStringList{hostNameFailed(" 10050")};
+    QTest::newRow("host name fails with code zero")
+        << 0 << true << 0 << false << 0
+        << none << QStringList{hostNameFailed(" 0")} << anon << QStringList{hostNameFailed(" 0")};
+    QTest::newRow("host name fails with a negative code")
+        << 0 << true << -5 << false << 0
+        << none << QStringList{hostNameFailed("-5")} << anon << QStringList{hostNameFailed("-5")};
+    QTest::newRow("resolver does not know the host")
+        << 0 << false << 0 << true << 0
+        << none << QStringList{ResolverFailed} << QStringLiteral("vm") << QStringList();
+    QTest::newRow("clean-up fails, results stand")
+        << 0 << false << 0 << false << 1
+        << QStringLiteral("192.168.1.20") << QStringList{CleanupFailed}
+        << QStringLiteral("vm") << QStringList{CleanupFailed};
+    QTest::newRow("host name and clean-up fail")
+        << 0 << true << 11001 << false << 1
+        << none << QStringList{hostNameFailed(" 11001"), CleanupFailed}
+        << anon << QStringList{hostNameFailed(" 11001"), CleanupFailed};
+}
+
+void TestTcpIp::lookUps()
+{
+    QFETCH(int, startCode);
+    QFETCH(bool, nameFails);
+    QFETCH(int, error);
+    QFETCH(bool, resolveFails);
+    QFETCH(int, cleanupCode);
+    QFETCH(QString, address);
+    QFETCH(QStringList, addressMessages);
+    QFETCH(QString, hostName);
+    QFETCH(QStringList, hostMessages);
+
+    FakeSocketLayer layer;
+    layer.startupResult.code = startCode;
+    layer.error = error;
+    if (nameFails)
+        layer.name.reset();
+    if (resolveFails)
+        layer.address.reset();
+    layer.cleanupCode = cleanupCode;
+
+    MessageLog addressLog;
+    QCOMPARE(TCP_IP::LookUpPrivateAddress(layer, addressLog.recorder()), address);
+    QCOMPARE(addressLog.texts(), addressMessages);
+    if (!nameFails && startCode == 0)
+        QCOMPARE(layer.resolved, QByteArrayList{"vm"});
+
+    MessageLog hostLog;
+    QCOMPARE(TCP_IP::LookUpHostName(layer, hostLog.recorder()), hostName);
+    QCOMPARE(hostLog.texts(), hostMessages);
+
+    for (const Shown &one : addressLog.shown + hostLog.shown) {
+        QCOMPARE(one.title, TCP_IP::MessageTitle);
+        QCOMPARE(one.style, int(Messages::ErrorOk));
+    }
+    // Each lookup starts the layer itself and shuts it down only when it started.
+    QCOMPARE(layer.startups, 2);
+    QCOMPARE(layer.cleanups, startCode == 0 ? 2 : 0);
+}
+
+void TestTcpIp::systemLayer()
+{
+    TCP_IP::SystemSocketLayer layer;
+    const auto started = layer.startup(0x0101);
+    QCOMPARE(started.code, 0);
+    QCOMPARE(started.version, std::uint16_t(0x0202));
+    QVERIFY(started.maxSockets > 0);
+    QCOMPARE(layer.cleanup(), 0);
+
+    MessageLog log;
+    const QString name = TCP_IP::LookUpHostName(layer, log.recorder());
+    QVERIFY(log.shown.isEmpty());
+    QVERIFY(!name.isEmpty());
+    QVERIFY(name != TCP_IP::NoHostName);
+
+    // Numeric names resolve without a name server and show the byte order of the result.
+    QCOMPARE(layer.resolve("127.0.0.1").value_or(QByteArray()), QByteArray("\x7F\x00\x00\x01", 4));
+
+    const QString address = TCP_IP::LookUpPrivateAddress(layer, log.recorder());
+    if (log.shown.isEmpty()) {
+        QHostAddress parsed;
+        QVERIFY2(parsed.setAddress(address), qPrintable(address));
+        QCOMPARE(parsed.protocol(), QAbstractSocket::IPv4Protocol);
+    } else {
+        // Some machines do not resolve their own name; then the placeholder and the resolver message.
+        QCOMPARE(address, TCP_IP::NoAddress);
+        QCOMPARE(log.texts(), QStringList{ResolverFailed});
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTcpIp)
+#include "tst_tcp_ip.moc"
