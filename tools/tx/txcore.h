@@ -1,0 +1,86 @@
+#pragma once
+
+#include "commandframe.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// The pure half of quorvantel-tx: its command line read into plain values, the frames a press builds,
+// and the explanation of a frame. Nothing here touches a file, a socket or the clock.
+namespace TxCore {
+
+inline constexpr int DefaultPort = 100;                 // the receiver's own default
+inline constexpr int DefaultIntervalMs = 500;
+inline constexpr std::int32_t MaxReceiverNumber = 0xFFFFF;
+inline constexpr int MaxMinute = 0xFFF;                  // what the minute field can carry, not only 0..1439
+
+enum class Command { Send, Frame, Decode, Reset };
+
+struct Arguments {
+    std::optional<Command> command; // none: the program's own help
+    bool help = false;
+
+    // send, frame
+    QString host = QStringLiteral("127.0.0.1");
+    int port = DefaultPort;
+    std::optional<std::int32_t> receiver;
+    std::optional<int> remote;
+    std::optional<int> channel;
+    std::optional<int> minute;
+    int spare = 0;
+    std::optional<std::int32_t> code;
+    int count = 1;
+    int intervalMs = DefaultIntervalMs;
+
+    // decode
+    QString frame;
+    std::optional<std::int32_t> expected;
+    std::optional<int> nowMinute;
+    bool disabled = false;
+
+    friend bool operator==(const Arguments &, const Arguments &) = default;
+};
+
+struct ParseResult {
+    Arguments arguments;
+    QString error; // one line; empty when the arguments are sound
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads the command line without the program name. A request for help wins over every other error
+// once the command is known, so "send --channel 9 --help" still shows the help of send.
+ParseResult parseArguments(const QStringList &arguments);
+
+// The help of the program (no command) or of one command.
+QString helpText(std::optional<Command> command);
+
+// The name a command is typed with.
+QString commandName(Command command);
+
+// The fields of press number `press` (0 for the first) of a send or frame command whose arguments
+// parsed; firstCode is the code of the first press, nowMinute the local minute when --minute is absent.
+CommandFrame::Fields pressFields(const Arguments &arguments, std::int32_t firstCode, int press, int nowMinute);
+
+// Why the frame text cannot be explained, or an empty text when it can: a frame to decode must be
+// 19 single-byte characters whose six value fields are hexadecimal.
+QString frameProblem(const QString &frame);
+
+struct Explanation {
+    QString text;                   // the report, one line per field and check, ending in a newline
+    CommandFrame::Outcome outcome = CommandFrame::Outcome::WrongLength;
+};
+
+// The report of `decode`: each field raw and decoded, the check digit present and expected, and the
+// judgement of a receiver with the given number, enabled flag, expected code and clock. Arguments
+// not given are taken from the frame itself (number, code); nowMinute is the clock when --now is absent.
+// Call only for a frame without a frameProblem().
+Explanation explain(const Arguments &arguments, int nowMinute);
+
+// "HH:MM" for a minute of the day; other minute values as a plain number.
+QString clockText(int minuteOfDay);
+
+} // namespace TxCore
