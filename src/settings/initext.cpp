@@ -207,8 +207,8 @@ QByteArray withValue(const QByteArray &fileText, const QString &section, const Q
         return fileText.first(line.valueBegin) + newValue + fileText.sliced(line.end);
     }
 
-    // After the section's last key line, so that blank lines and comments that lead into the next
-    // section stay in front of it.
+    // After the section's last key line (its header when it has none), so that blank lines and
+    // comments that lead into the next section stay in front of it.
     std::size_t after = range->first;
     for (std::size_t i = range->first + 1; i < range->last; ++i) {
         if (lines[i].kind == LineKind::Key)
