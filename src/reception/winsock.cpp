@@ -23,6 +23,14 @@ std::int16_t Winsock::State() const
     return StateClosed;
 }
 
+bool Winsock::setLocalPort(std::int32_t port)
+{
+    if (State() != StateClosed)
+        return false;
+    m_localPort = port;
+    return true;
+}
+
 bool Winsock::Listen()
 {
     if (State() != StateClosed || m_protocol != 0)

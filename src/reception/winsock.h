@@ -29,9 +29,10 @@ public:
     std::int32_t Protocol() const { return m_protocol; }
     void setProtocol(std::int32_t protocol) { m_protocol = protocol; }
 
-    // Kept after Close, so a later Listen uses the same port.
+    // Kept after Close, so a later Listen uses the same port. Like the other settings of a socket in
+    // use, it cannot be changed while listening or connected: that fails and keeps the port.
     std::int32_t LocalPort() const { return m_localPort; }
-    void setLocalPort(std::int32_t port) { m_localPort = port; }
+    bool setLocalPort(std::int32_t port);
 
     std::int16_t State() const;
 

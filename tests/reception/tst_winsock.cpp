@@ -1,0 +1,446 @@
+#include "commandframe.h"
+#include "listener.h"
+#include "winsock.h"
+
+#include <QtTest>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<std::int32_t>)
+
+namespace {
+
+constexpr int Timeout = 15000;
+
+// Receiver 1, remote 3, channel 2, minute 615 (10:15), spare 0, code 1.
+const QByteArray WorkedExample = "FFFFE7C1D598FFFFFE7";
+
+// A port nobody listens on right now.
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::Any, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// The main window's socket handlers, as it wires them, around one real socket object; each data
+// arrival is judged for receiver 1 at 10:15 with remote 3 enabled.
+class WiredReceiver : public QObject
+{
+public:
+    WiredReceiver()
+    {
+        codes.fill(1);
+        connect(&socket, &Winsock::ConnectionRequest, this, [this](std::int32_t requestID) {
+            ++connectionRequests;
+            if (socket.State() != Winsock::StateClosed)
+                socket.Close();
+            socket.Accept(requestID);
+        });
+        connect(&socket, &Winsock::Closed, this, [this] {
+            ++peerCloses;
+            socket.Close();
+            socket.Listen();
+        });
+        connect(&socket, &Winsock::DataArrival, this, [this](std::int32_t bytesTotal) {
+            const QString text = socket.GetData();
+            arrivals.append(text.toLatin1());
+            totals.append(bytesTotal);
+            CommandFrame::Receiver receiver;
+            receiver.receiverNumber = 1;
+            receiver.nowMinute = 615;
+            receiver.isEnabled = [](int remote) { return remote == 3; };
+            receiver.expectedCode = [this](int remote) { return codes.at(static_cast<std::size_t>(remote - 1)); };
+            const auto verdict = CommandFrame::judge(text, bytesTotal, receiver);
+            accepted.append(verdict.accepted());
+            if (verdict.accepted())
+                codes.at(static_cast<std::size_t>(verdict.fields.remoteIndex - 1)) = verdict.nextCode;
+        });
+    }
+
+    Winsock socket;
+    std::array<std::int32_t, 128> codes{};
+    int connectionRequests = 0;
+    int peerCloses = 0;
+    QList<QByteArray> arrivals;
+    QList<int> totals;
+    QList<bool> accepted;
+};
+
+std::unique_ptr<QTcpSocket> connectClient(quint16 port)
+{
+    auto client = std::make_unique<QTcpSocket>();
+    client->connectToHost(QHostAddress::LocalHost, port);
+    return client;
+}
+
+// Ends the connection with a reset instead of an orderly close.
+void resetConnection(QTcpSocket &client)
+{
+    const linger immediate{1, 0};
+    ::setsockopt(static_cast<int>(client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
+    client.abort();
+}
+
+} // namespace
+
+class TestWinsock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void portFromText_data();
+    void portFromText();
+    void acceptsOneClient();
+    void secondClientRefusedUntilFirstLeaves();
+    void simultaneousClientsOnlyOneGetsIn();
+    void eachFrameIsItsOwnArrival();
+    void frameSentJustBeforeClosingIsJudged();
+    void listensAgainAfterPeerLeaves_data();
+    void listensAgainAfterPeerLeaves();
+    void portInUseFailsSilently();
+    void portTextThatIsNoNumberKeepsThePort_data();
+    void portTextThatIsNoNumberKeepsThePort();
+    void portOutsideTheRangeIsNotListenedOn_data();
+    void portOutsideTheRangeIsNotListenedOn();
+    void listenWhileListeningOrConnectedChangesNothing();
+    void closeWhileConnectedEndsThePeersConnection();
+
+private:
+    quint16 m_port = 0;
+};
+
+void TestWinsock::initTestCase()
+{
+    qRegisterMetaType<QAbstractSocket::SocketError>();
+}
+
+void TestWinsock::portFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<std::int32_t>>("port");
+
+    QTest::newRow("100") << QStringLiteral("100") << std::optional<std::int32_t>(100);
+    QTest::newRow("blanks around") << QStringLiteral(" 200 ") << std::optional<std::int32_t>(200);
+    QTest::newRow("leading zeros") << QStringLiteral("00080") << std::optional<std::int32_t>(80);
+    QTest::newRow("half to even, down") << QStringLiteral("100.5") << std::optional<std::int32_t>(100);
+    QTest::newRow("half to even, up") << QStringLiteral("101.5") << std::optional<std::int32_t>(102);
+    QTest::newRow("exponent") << QStringLiteral("1e3") << std::optional<std::int32_t>(1000);
+    QTest::newRow("out of port range") << QStringLiteral("70000") << std::optional<std::int32_t>(70000);
+    QTest::newRow("empty") << QString() << std::optional<std::int32_t>();
+    QTest::newRow("letters") << QStringLiteral("abc") << std::optional<std::int32_t>();
+    QTest::newRow("digits then letters") << QStringLiteral("12abc") << std::optional<std::int32_t>();
+    QTest::newRow("beyond 32 bits") << QStringLiteral("99999999999") << std::optional<std::int32_t>();
+    QTest::newRow("huge exponent") << QStringLiteral("1e400") << std::optional<std::int32_t>();
+}
+
+void TestWinsock::portFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<std::int32_t>, port);
+    QCOMPARE(Listener::portFromText(text), port);
+}
+
+void TestWinsock::acceptsOneClient()
+{
+    WiredReceiver receiver;
+    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    const quint16 port = freePort();
+    Listener::startListening(receiver.socket, QString::number(port));
+    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.LocalPort(), port);
+    QCOMPARE(receiver.socket.Protocol(), 0);
+
+    const auto client = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QCOMPARE(receiver.connectionRequests, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
+
+    client->write(WorkedExample);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
+    QCOMPARE(receiver.arrivals.first(), WorkedExample);
+    QCOMPARE(receiver.totals.first(), 19);
+    QCOMPARE(receiver.accepted.first(), true);
+    QCOMPARE(receiver.codes[2], 2);
+    // Nothing is ever sent back.
+    QCOMPARE(client->bytesAvailable(), 0);
+}
+
+void TestWinsock::secondClientRefusedUntilFirstLeaves()
+{
+    WiredReceiver receiver;
+    const quint16 port = freePort();
+    Listener::startListening(receiver.socket, QString::number(port));
+    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+
+    const auto first = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+
+    // No listening socket while connected: the system turns the second peer away.
+    auto second = connectClient(port);
+    QSignalSpy secondError(second.get(), &QAbstractSocket::errorOccurred);
+    QTRY_VERIFY_WITH_TIMEOUT(secondError.size() > 0, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QAbstractSocket::UnconnectedState, Timeout);
+    QCOMPARE(receiver.connectionRequests, 1);
+
+    // The first connection still carries frames.
+    first->write(WorkedExample);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
+    QCOMPARE(receiver.arrivals.first(), WorkedExample);
+
+    first->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
+    QCOMPARE(receiver.peerCloses, 1);
+
+    second = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QCOMPARE(receiver.connectionRequests, 2);
+    const QByteArray next = CommandFrame::encode({1, 3, 2, 615, 0, 2}).toLatin1();
+    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QAbstractSocket::ConnectedState, Timeout);
+    second->write(next);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 2, Timeout);
+    QCOMPARE(receiver.arrivals.last(), next);
+    QCOMPARE(receiver.accepted, (QList<bool>{true, true}));
+}
+
+void TestWinsock::simultaneousClientsOnlyOneGetsIn()
+{
+    WiredReceiver receiver;
+    const quint16 port = freePort();
+    Listener::startListening(receiver.socket, QString::number(port));
+
+    // Both handshakes may complete in the system's queue before the receiver looks: the one it does
+    // not accept is cut off when listening ends.
+    const auto a = connectClient(port);
+    const auto b = connectClient(port);
+    QVERIFY(a->waitForConnected(Timeout) || a->state() == QAbstractSocket::UnconnectedState);
+    QVERIFY(b->waitForConnected(Timeout) || b->state() == QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(a->state() == QAbstractSocket::UnconnectedState
+                                 || b->state() == QAbstractSocket::UnconnectedState,
+                             Timeout);
+    QCOMPARE(receiver.connectionRequests, 1);
+    QTcpSocket &winner = a->state() == QAbstractSocket::ConnectedState ? *a : *b;
+    QCOMPARE(winner.state(), QAbstractSocket::ConnectedState);
+
+    winner.write(WorkedExample);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
+    QCOMPARE(receiver.arrivals.first(), WorkedExample);
+    winner.disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
+    QCOMPARE(receiver.arrivals.size(), 1);
+}
+
+void TestWinsock::eachFrameIsItsOwnArrival()
+{
+    WiredReceiver receiver;
+    const quint16 port = freePort();
+    Listener::startListening(receiver.socket, QString::number(port));
+    const auto client = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+
+    // Rejected frames leave the connection open; a replay is refused; the next code passes.
+    const QList<QByteArray> frames{
+        "hello",
+        WorkedExample,
+        WorkedExample,
+        QByteArray("\xFF\x00\x80 garbage bytes!!", 19),
+        CommandFrame::encode({1, 3, 2, 615, 0, 2}).toLatin1(),
+    };
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        client->write(frames.at(i));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), i + 1, Timeout);
+    }
+    QCOMPARE(receiver.arrivals, frames);
+    QCOMPARE(receiver.totals, (QList<int>{5, 19, 19, 19, 19}));
+    QCOMPARE(receiver.accepted, (QList<bool>{false, true, false, false, true}));
+    QCOMPARE(receiver.codes[2], 3);
+    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(receiver.peerCloses, 0);
+}
+
+void TestWinsock::frameSentJustBeforeClosingIsJudged()
+{
+    WiredReceiver receiver;
+    const quint16 port = freePort();
+    Listener::startListening(receiver.socket, QString::number(port));
+
+    // Connect, send and close at once: the frame may arrive before or with the connection request.
+    const auto client = connectClient(port);
+    QVERIFY(client->waitForConnected(Timeout));
+    client->write(WorkedExample);
+    client->disconnectFromHost();
+
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.peerCloses, 1, Timeout);
+    QCOMPARE(receiver.arrivals, QList<QByteArray>{WorkedExample});
+    QCOMPARE(receiver.accepted, QList<bool>{true});
+    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+}
+
+void TestWinsock::listensAgainAfterPeerLeaves_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("orderly close") << false;
+    QTest::newRow("reset") << true;
+}
+
+void TestWinsock::listensAgainAfterPeerLeaves()
+{
+    QFETCH(bool, reset);
+
+    WiredReceiver receiver;
+    const quint16 port = freePort();
+    Listener::startListening(receiver.socket, QString::number(port));
+
+    for (int round = 1; round <= 3; ++round) {
+        const auto client = connectClient(port);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
+        client->write("x");
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), round, Timeout);
+        if (reset)
+            resetConnection(*client);
+        else
+            client->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
+        QCOMPARE(receiver.socket.LocalPort(), port);
+        QCOMPARE(receiver.peerCloses, round);
+    }
+    QCOMPARE(receiver.connectionRequests, 3);
+}
+
+void TestWinsock::portInUseFailsSilently()
+{
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::Any, 0));
+    const quint16 port = occupant.serverPort();
+
+    WiredReceiver receiver;
+    Listener::startListening(receiver.socket, QString::number(port));
+    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.LocalPort(), port);
+    QVERIFY(!receiver.socket.Listen());
+
+    // Once the cause is gone, the same command listens.
+    occupant.close();
+    Listener::startListening(receiver.socket, QString::number(port));
+    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    const auto client = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+}
+
+void TestWinsock::portTextThatIsNoNumberKeepsThePort_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("letters") << QStringLiteral("abc");
+    QTest::newRow("digits then letters") << QStringLiteral("12abc");
+    QTest::newRow("blank") << QStringLiteral(" ");
+}
+
+void TestWinsock::portTextThatIsNoNumberKeepsThePort()
+{
+    QFETCH(QString, text);
+
+    WiredReceiver receiver;
+    const quint16 port = freePort();
+    Listener::startListening(receiver.socket, QString::number(port));
+    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    receiver.socket.Close();
+    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+
+    Listener::startListening(receiver.socket, text);
+    QCOMPARE(receiver.socket.LocalPort(), port);
+    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    const auto client = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+}
+
+void TestWinsock::portOutsideTheRangeIsNotListenedOn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << QStringLiteral("0");
+    QTest::newRow("-5") << QStringLiteral("-5");
+    QTest::newRow("65536") << QStringLiteral("65536");
+    QTest::newRow("70000") << QStringLiteral("70000");
+}
+
+// Port 0 would have the system pick one at random, of no use to a transmitter.
+void TestWinsock::portOutsideTheRangeIsNotListenedOn()
+{
+    QFETCH(QString, text);
+
+    WiredReceiver receiver;
+    Listener::startListening(receiver.socket, text);
+    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+}
+
+void TestWinsock::listenWhileListeningOrConnectedChangesNothing()
+{
+    WiredReceiver receiver;
+    const quint16 port = freePort();
+    const quint16 otherPort = port < 65535 ? port + 1 : port - 1;
+    Listener::startListening(receiver.socket, QString::number(port));
+    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+
+    Listener::startListening(receiver.socket, QString::number(otherPort));
+    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.LocalPort(), port);
+
+    const auto client = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    Listener::startListening(receiver.socket, QString::number(otherPort));
+    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(receiver.socket.LocalPort(), port);
+    QVERIFY(!receiver.socket.Listen());
+
+    // Still the same connection, and after it the same port.
+    client->write(WorkedExample);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
+    client->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
+    QCOMPARE(receiver.socket.LocalPort(), port);
+    const auto again = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+}
+
+void TestWinsock::closeWhileConnectedEndsThePeersConnection()
+{
+    WiredReceiver receiver;
+    const quint16 port = freePort();
+    Listener::startListening(receiver.socket, QString::number(port));
+    const auto client = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
+
+    receiver.socket.Close();
+    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, Timeout);
+    // Our own close is no peer close: the handler does not listen again by itself.
+    QCOMPARE(receiver.peerCloses, 0);
+    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.LocalPort(), port);
+
+    // Closed means closed: nobody gets in until listening starts again.
+    const auto refused = connectClient(port);
+    QSignalSpy refusedError(refused.get(), &QAbstractSocket::errorOccurred);
+    QTRY_VERIFY_WITH_TIMEOUT(refusedError.size() > 0, Timeout);
+    QCOMPARE(receiver.connectionRequests, 1);
+
+    Listener::startListening(receiver.socket, QString::number(port));
+    const auto later = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+}
+
+QTEST_GUILESS_MAIN(TestWinsock)
+#include "tst_winsock.moc"
