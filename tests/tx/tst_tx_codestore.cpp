@@ -1,0 +1,118 @@
+#include "codestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+class TstTxCodeStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void nothingStoredReadsAsOne();
+    void codesAreKeptPerReceiverAndRemote();
+    void fileIsPlainIni();
+    void unreadableValueReadsAsOne_data();
+    void unreadableValueReadsAsOne();
+    void refusedWriteIsReported();
+    void folderInTheWayIsReported();
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+    QString m_file;
+};
+
+void TstTxCodeStore::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    // A configuration folder that does not exist yet, as on a fresh account.
+    m_file = CodeStore::filePath(m_dir->filePath(QStringLiteral("config")));
+}
+
+void TstTxCodeStore::nothingStoredReadsAsOne()
+{
+    QCOMPARE(CodeStore::nextCode(m_file, 1, 3), 1);
+    QVERIFY(!QFile::exists(m_file));
+}
+
+void TstTxCodeStore::codesAreKeptPerReceiverAndRemote()
+{
+    QVERIFY(CodeStore::setNextCode(m_file, 1, 3, 3));
+    QVERIFY(CodeStore::setNextCode(m_file, 1, 128, 1048576));
+    QVERIFY(CodeStore::setNextCode(m_file, 4711, 3, 38));
+    QCOMPARE(CodeStore::nextCode(m_file, 1, 3), 3);
+    QCOMPARE(CodeStore::nextCode(m_file, 1, 128), 1048576);
+    QCOMPARE(CodeStore::nextCode(m_file, 4711, 3), 38);
+    QCOMPARE(CodeStore::nextCode(m_file, 4711, 128), 1);
+    QCOMPARE(CodeStore::nextCode(m_file, 2, 3), 1);
+
+    QVERIFY(CodeStore::setNextCode(m_file, 1, 3, 1));
+    QCOMPARE(CodeStore::nextCode(m_file, 1, 3), 1);
+    QCOMPARE(CodeStore::nextCode(m_file, 4711, 3), 38);
+}
+
+// Editable by hand, in the receiver's own key style.
+void TstTxCodeStore::fileIsPlainIni()
+{
+    QVERIFY(CodeStore::setNextCode(m_file, 1, 3, 2));
+    QVERIFY(CodeStore::setNextCode(m_file, 1, 7, 10));
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.contains("[Receiver 1]") && text.contains("003=2") && text.contains("007=10"), text.constData());
+    QCOMPARE(QFileInfo(m_file).fileName(), QStringLiteral("quorvantel-tx.ini"));
+}
+
+void TstTxCodeStore::unreadableValueReadsAsOne_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::int32_t>("code");
+    QTest::newRow("not a number") << QByteArray("[Receiver 1]\n003=abc\n") << 1;
+    QTest::newRow("empty") << QByteArray("[Receiver 1]\n003=\n") << 1;
+    QTest::newRow("fraction") << QByteArray("[Receiver 1]\n003=12.9\n") << 12;
+    QTest::newRow("binary junk") << QByteArray("\x00\xff[Receiver 1\n003=\x01\x02\n", 20) << 1;
+    QTest::newRow("other section") << QByteArray("[Receiver 2]\n003=9\n") << 1;
+}
+
+void TstTxCodeStore::unreadableValueReadsAsOne()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(std::int32_t, code);
+    QVERIFY(QDir().mkpath(QFileInfo(m_file).absolutePath()));
+    QFile file(m_file);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QCOMPARE(CodeStore::nextCode(m_file, 1, 3), code);
+}
+
+void TstTxCodeStore::refusedWriteIsReported()
+{
+    if (::geteuid() == 0)
+        QSKIP("the superuser writes into read-only folders");
+    QVERIFY(CodeStore::setNextCode(m_file, 1, 3, 5));
+    const QString folder = QFileInfo(m_file).absolutePath();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool written = CodeStore::setNextCode(m_file, 1, 3, 6);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!written);
+    QCOMPARE(CodeStore::nextCode(m_file, 1, 3), 5);
+}
+
+// A file where the configuration folder belongs: nothing can be stored, and that is said.
+void TstTxCodeStore::folderInTheWayIsReported()
+{
+    QFile blocker(QFileInfo(m_file).absolutePath());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(!CodeStore::setNextCode(m_file, 1, 3, 2));
+    QCOMPARE(CodeStore::nextCode(m_file, 1, 3), 1);
+}
+
+QTEST_APPLESS_MAIN(TstTxCodeStore)
+#include "tst_tx_codestore.moc"
