@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-class QMenu;
+class QAction;
 class QSystemTrayIcon;
 class QWidget;
 class Winsock;
@@ -25,20 +28,30 @@ inline constexpr int IdEnd = 72;
 // Mouse message numbers that icon events carry.
 inline constexpr int MessageMouseMove = 512;
 inline constexpr int MessageLeftDown = 513;
+inline constexpr int MessageLeftDoubleClick = 515;
 inline constexpr int MessageRightUp = 517;
+inline constexpr int MessageMiddleDown = 519;
 
 inline constexpr int MaxTipLength = 63;
 
+inline const QString TextOpen = QStringLiteral("Apri il ricevitore");
+inline const QString TextEnd = QStringLiteral("Fine programma");
+
 // The icon as the program drives it. The real one is a QSystemTrayIcon; tests use a fake.
+//
+// The popup menu lives here too, beside the icon it belongs to, rather than in a program-wide
+// variable: it then goes away with the tray object, while the application still exists, which a
+// widget kept in a static could not promise.
 class Tray : public QObject
 {
     Q_OBJECT
 
 public:
     using QObject::QObject;
+    ~Tray() override;
 
     // Puts the icon up; false (and nothing shown) when refused or when there is no notification area.
-    // Adding while shown changes nothing.
+    // Adding while shown changes nothing and keeps the one icon.
     virtual bool add(const QIcon &icon, const QString &tip) = 0;
     virtual void remove() = 0;
     virtual bool isShown() const = 0;
@@ -46,9 +59,18 @@ public:
     virtual int execMenu(QMenu &menu, const QPoint &pos) = 0;
     virtual QPoint cursorPos() const = 0;
 
+    // The popup menu, null until CreateTrayMenu and after RemoveTrayIcon.
+    QMenu *menu() const { return m_menu; }
+    // Takes menu in place of the current one, which is destroyed once control is back in the event
+    // loop (it may be the one whose exec is still on the stack).
+    void setMenu(QMenu *menu);
+
 signals:
     // A mouse message number for activity on the icon (513 left press, 517 right release, ...).
     void iconMessage(int message);
+
+private:
+    QPointer<QMenu> m_menu;
 };
 
 class SystemTray final : public Tray
@@ -80,11 +102,24 @@ void AddTrayIcon(Tray &tray, const QIcon &icon);
 // Takes the icon away and destroys the popup menu.
 void RemoveTrayIcon(Tray &tray);
 
+// The identifier an entry of the popup menu stands for (0 for anything else).
+int menuIdentifier(const QAction *action);
+
 // Shows the popup menu at the pointer; 70 shows the window, 72 runs endProgram.
 void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram);
 
 // hide: minimised and invisible; otherwise normal and visible. Then repainted.
 void SetWindowHidden(QWidget &mainWindow, bool hide);
+
+// The autostart entry for the executable: <config>/autostart/<name>.desktop, where <config> is
+// xdgConfigHome when it is an absolute path and <home>/.config otherwise. Empty for a name that is
+// not a plain file name.
+QString autostartEntryPath(const QString &executableBaseName, const QString &xdgConfigHome,
+                           const QString &home);
+
+// The Exec value of the [Desktop Entry] group of a desktop entry's text, trimmed; nothing when the
+// group or the key is missing.
+std::optional<QString> desktopEntryExec(QStringView text);
 
 // Whether the session starts the program: the autostart entry named after the executable exists
 // and its Exec value is not empty. Any error means no. Only ever read.

@@ -1,0 +1,424 @@
+#include "trayicona.h"
+
+#include "appinfo.h"
+#include "winsock.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace TrayIcona;
+
+namespace {
+
+// Behaves as the notification area does: one icon per owner, a second add is refused and the icon
+// stays as it was. The popup menu answers with a preset identifier.
+class FakeTray final : public Tray
+{
+public:
+    bool available = true;
+    int iconCount = 0;
+    QString tip;
+    int menuAnswer = 0;
+    int menuShown = 0;
+    QMenu *shownMenu = nullptr;
+    QPoint shownAt;
+    QPoint cursor{321, 123};
+    QStringList *log = nullptr;
+
+    bool add(const QIcon &, const QString &tipText) override
+    {
+        if (!available || iconCount > 0)
+            return false;
+        ++iconCount;
+        tip = tipText;
+        return true;
+    }
+    void remove() override
+    {
+        iconCount = 0;
+        if (log)
+            log->append(QStringLiteral("remove"));
+    }
+    bool isShown() const override { return iconCount > 0; }
+    int execMenu(QMenu &menu, const QPoint &pos) override
+    {
+        ++menuShown;
+        shownMenu = &menu;
+        shownAt = pos;
+        return menuAnswer;
+    }
+    QPoint cursorPos() const override { return cursor; }
+};
+
+QIcon someIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    return QIcon(pixmap);
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestTrayIcona : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void trayTipText_data();
+    void trayTipText();
+
+    void menuHoldsTheTwoCommands();
+    void showTrayMenu_data();
+    void showTrayMenu();
+    void showTrayMenuAfterRemovalDoesNothing();
+
+    void setWindowHidden();
+
+    void autostartEntryPath_data();
+    void autostartEntryPath();
+    void startsWithWindows_data();
+    void startsWithWindows();
+
+    void secondStartUpLeavesOneIcon();
+    void noNotificationAreaLeavesNoIcon();
+
+    void endProgram_data();
+    void endProgram();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestTrayIcona::init()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
+
+void TestTrayIcona::trayTipText_data()
+{
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<QString>("copyright");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("1.0.0") << 1 << 0 << 0 << AppInfo::Copyright
+                           << QStringLiteral("Quorvantel Rolling Code 1.00 - ") + AppInfo::Copyright;
+    QTest::newRow("1.2.15") << 1 << 2 << 15 << QStringLiteral("(C) Q")
+                            << QStringLiteral("Quorvantel Rolling Code 1.215 - (C) Q");
+    // 30 characters before the copyright; 33 more make 63, the rest is cut.
+    const QString longCopyright = QStringLiteral("Copyright (C) 2026 Quorvantel Demonstration Works");
+    QTest::newRow("cut at 63") << 1 << 0 << 0 << longCopyright
+                               << (QStringLiteral("Quorvantel Rolling Code 1.00 - ") + longCopyright).left(63);
+    QTest::newRow("exactly 63") << 1 << 0 << 0 << QString(32, QLatin1Char('x'))
+                                << QStringLiteral("Quorvantel Rolling Code 1.00 - ") + QString(32, QLatin1Char('x'));
+}
+
+void TestTrayIcona::trayTipText()
+{
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, revision);
+    QFETCH(QString, copyright);
+    QFETCH(QString, expected);
+
+    const QString tip = TrayTipText(AppInfo::versionText(major, minor, revision), copyright);
+    QCOMPARE(tip, expected);
+    QVERIFY(tip.size() <= MaxTipLength);
+}
+
+void TestTrayIcona::menuHoldsTheTwoCommands()
+{
+    FakeTray tray;
+    CreateTrayMenu(tray);
+    QVERIFY(tray.menu());
+    const QList<QAction *> actions = tray.menu()->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions[0]->text(), QStringLiteral("Apri il ricevitore"));
+    QCOMPARE(menuIdentifier(actions[0]), IdOpen);
+    QVERIFY(actions[1]->isSeparator());
+    QCOMPARE(menuIdentifier(actions[1]), IdSeparator);
+    QCOMPARE(actions[2]->text(), QStringLiteral("Fine programma"));
+    QCOMPARE(menuIdentifier(actions[2]), IdEnd);
+    QCOMPARE(menuIdentifier(nullptr), 0);
+}
+
+void TestTrayIcona::showTrayMenu_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("windowShown");
+    QTest::addColumn<int>("endCalls");
+
+    QTest::newRow("open") << IdOpen << true << 0;
+    QTest::newRow("end") << IdEnd << false << 1;
+    QTest::newRow("dismissed") << 0 << false << 0;
+    QTest::newRow("separator") << IdSeparator << false << 0;
+}
+
+void TestTrayIcona::showTrayMenu()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, windowShown);
+    QFETCH(int, endCalls);
+
+    FakeTray tray;
+    tray.menuAnswer = answer;
+    CreateTrayMenu(tray);
+    QWidget window;
+    SetWindowHidden(window, true);
+
+    int ended = 0;
+    ShowTrayMenu(tray, window, [&ended] { ++ended; });
+
+    QCOMPARE(tray.menuShown, 1);
+    QCOMPARE(tray.shownMenu, tray.menu());
+    QCOMPARE(tray.shownAt, tray.cursor);
+    QCOMPARE(window.isVisible(), windowShown);
+    QCOMPARE(window.isMinimized(), !windowShown);
+    QCOMPARE(ended, endCalls);
+}
+
+void TestTrayIcona::showTrayMenuAfterRemovalDoesNothing()
+{
+    FakeTray tray;
+    tray.menuAnswer = IdEnd;
+    CreateTrayMenu(tray);
+    AddTrayIcon(tray, someIcon());
+    RemoveTrayIcon(tray);
+    QVERIFY(!tray.menu());
+
+    QWidget window;
+    int ended = 0;
+    ShowTrayMenu(tray, window, [&ended] { ++ended; });
+    QCOMPARE(tray.menuShown, 0);
+    QCOMPARE(ended, 0);
+}
+
+void TestTrayIcona::setWindowHidden()
+{
+    QWidget window;
+    window.show();
+
+    SetWindowHidden(window, true);
+    QVERIFY(!window.isVisible());
+    QVERIFY(window.isMinimized());
+
+    SetWindowHidden(window, false);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
+
+    // Showing an already shown window keeps it shown and normal.
+    SetWindowHidden(window, false);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
+}
+
+void TestTrayIcona::autostartEntryPath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("xdg");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("variable set") << "Quorvantel" << "/cfg" << "/cfg/autostart/Quorvantel.desktop";
+    QTest::newRow("variable unset") << "Quorvantel" << "" << "/home/u/.config/autostart/Quorvantel.desktop";
+    QTest::newRow("relative variable ignored") << "Quorvantel" << "cfg" << "/home/u/.config/autostart/Quorvantel.desktop";
+    QTest::newRow("renamed executable") << "Ricevitore" << "/cfg" << "/cfg/autostart/Ricevitore.desktop";
+    QTest::newRow("no name") << "" << "/cfg" << "";
+    QTest::newRow("a path is no name") << "../../etc/passwd" << "/cfg" << "";
+    QTest::newRow("parent") << ".." << "/cfg" << "";
+}
+
+void TestTrayIcona::autostartEntryPath()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, xdg);
+    QFETCH(QString, expected);
+    QCOMPARE(TrayIcona::autostartEntryPath(name, xdg, QStringLiteral("/home/u")), expected);
+}
+
+void TestTrayIcona::startsWithWindows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("missing file") << "none" << QByteArray() << false;
+    QTest::newRow("empty file") << "file" << QByteArray() << false;
+    QTest::newRow("empty Exec") << "file" << QByteArray("[Desktop Entry]\nType=Application\nExec=\n") << false;
+    QTest::newRow("blank Exec") << "file" << QByteArray("[Desktop Entry]\nExec=   \t\n") << false;
+    QTest::newRow("no Exec") << "file" << QByteArray("[Desktop Entry]\nType=Application\nName=Q\n") << false;
+    QTest::newRow("own command") << "file" << QByteArray("[Desktop Entry]\nType=Application\nExec=/opt/q/Quorvantel\n") << true;
+    QTest::newRow("any other command") << "file" << QByteArray("[Desktop Entry]\nExec=/usr/bin/xclock -digital\n") << true;
+    QTest::newRow("blanks around =, CRLF") << "file" << QByteArray("# made by hand\r\n[Desktop Entry]\r\nExec = q\r\n") << true;
+    QTest::newRow("Exec only in another group") << "file" << QByteArray("[Desktop Entry]\nName=Q\n[Desktop Action x]\nExec=q\n") << false;
+    QTest::newRow("Exec before any group") << "file" << QByteArray("Exec=q\n[Desktop Entry]\nName=Q\n") << false;
+    QTest::newRow("localised key is another key") << "file" << QByteArray("[Desktop Entry]\nExec[it]=q\n") << false;
+    QTest::newRow("binary garbage") << "file" << QByteArray("\xff\xfe\x00[Desktop Entry\x00\nExec\x01=\n", 28) << false;
+    QTest::newRow("unreadable file") << "unreadable" << QByteArray("[Desktop Entry]\nExec=q\n") << false;
+    QTest::newRow("directory in its place") << "directory" << QByteArray() << false;
+    QTest::newRow("FIFO in its place") << "fifo" << QByteArray() << false;
+    QTest::newRow("dangling link") << "dangling" << QByteArray() << false;
+    QTest::newRow("link to an entry") << "link" << QByteArray("[Desktop Entry]\nExec=q\n") << true;
+}
+
+void TestTrayIcona::startsWithWindows()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, expected);
+
+    const QString dir = m_config.path() + QStringLiteral("/autostart");
+    QVERIFY(QDir().mkpath(dir));
+    const QString entry = dir + QStringLiteral("/Quorvantel.desktop");
+    const QString elsewhere = m_config.path() + QStringLiteral("/elsewhere.desktop");
+    QFile::remove(entry);
+    QDir(entry).removeRecursively();
+
+    auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+
+    if (kind == QLatin1String("file")) {
+        QVERIFY(writeFile(entry, content));
+    } else if (kind == QLatin1String("unreadable")) {
+        QVERIFY(writeFile(entry, content));
+        QVERIFY(QFile::setPermissions(entry, QFileDevice::Permissions()));
+        if (QFile file(entry); file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files whatever their permissions");
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(entry));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(m_config.path() + QStringLiteral("/nothing-here"), entry));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(writeFile(elsewhere, content));
+        QVERIFY(QFile::link(elsewhere, entry));
+    }
+
+    QCOMPARE(StartsWithWindows(QStringLiteral("Quorvantel")), expected);
+    // The entry of another executable never counts.
+    QCOMPARE(StartsWithWindows(QStringLiteral("Ricevitore")), false);
+
+    QFile::remove(entry);
+    QFile::remove(elsewhere);
+}
+
+void TestTrayIcona::secondStartUpLeavesOneIcon()
+{
+    FakeTray tray;
+    CreateTrayMenu(tray);
+    AddTrayIcon(tray, someIcon());
+    QPointer<QMenu> firstMenu = tray.menu();
+
+    CreateTrayMenu(tray);
+    AddTrayIcon(tray, someIcon());
+
+    QCOMPARE(tray.iconCount, 1);
+    QVERIFY(tray.isShown());
+    QCOMPARE(tray.tip, TrayTipText());
+    QVERIFY(tray.menu());
+    QVERIFY(tray.menu() != firstMenu);
+    QCOMPARE(tray.menu()->actions().size(), 3);
+    // The replaced menu is destroyed once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(firstMenu.isNull());
+}
+
+void TestTrayIcona::noNotificationAreaLeavesNoIcon()
+{
+    // The offscreen platform has no notification area: the real icon is refused in silence.
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    SystemTray tray;
+    QVERIFY(!tray.add(someIcon(), TrayTipText()));
+    QVERIFY(!tray.isShown());
+    CreateTrayMenu(tray);
+    AddTrayIcon(tray, someIcon());
+    QVERIFY(!tray.isShown());
+    RemoveTrayIcon(tray);
+    QVERIFY(!tray.isShown());
+    QVERIFY(!tray.menu());
+}
+
+void TestTrayIcona::endProgram_data()
+{
+    QTest::addColumn<bool>("connect");
+    QTest::addColumn<int>("stateAtEnd");
+
+    QTest::newRow("listening stays") << false << int(Winsock::StateListening);
+    QTest::newRow("connected is closed") << true << int(Winsock::StateClosed);
+}
+
+void TestTrayIcona::endProgram()
+{
+    QFETCH(bool, connect);
+    QFETCH(int, stateAtEnd);
+
+    Winsock socket;
+    const quint16 port = freeLoopbackPort();
+    QVERIFY(port != 0);
+    socket.setLocalPort(port);
+    QVERIFY(socket.Listen());
+
+    QTcpSocket peer;
+    if (connect) {
+        // Taken on as the receiver does: inside the request, on the same socket object.
+        bool accepted = false;
+        QObject::connect(&socket, &Winsock::ConnectionRequest, &socket, [&](std::int32_t id) {
+            socket.Close();
+            accepted = socket.Accept(id);
+        });
+        QSignalSpy requests(&socket, &Winsock::ConnectionRequest);
+        peer.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(requests.wait());
+        QVERIFY(accepted);
+        QCOMPARE(socket.State(), Winsock::StateConnected);
+        QVERIFY(peer.waitForConnected());
+    }
+
+    QStringList log;
+    FakeTray tray;
+    tray.log = &log;
+    CreateTrayMenu(tray);
+    AddTrayIcon(tray, someIcon());
+    QVERIFY(tray.isShown());
+
+    EndProgram(tray, socket, [&] {
+        log.append(QStringLiteral("end, socket %1").arg(socket.State()));
+    });
+
+    QCOMPARE(log, QStringList({QStringLiteral("remove"), QStringLiteral("end, socket %1").arg(stateAtEnd)}));
+    QVERIFY(!tray.isShown());
+    QVERIFY(!tray.menu());
+    if (connect) {
+        // The remote control sees its connection go.
+        if (peer.state() != QAbstractSocket::UnconnectedState)
+            QVERIFY(peer.waitForDisconnected());
+    }
+}
+
+QTEST_MAIN(TestTrayIcona)
+#include "tst_trayicona.moc"
