@@ -1,0 +1,241 @@
+#include "channelactions.h"
+
+#include <QtTest>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+constexpr int Timeout = 15000;
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A program that writes each argument it got on its own line to the file named by its first one;
+// the rename makes the file appear whole.
+bool writeArgumentRecorder(const QString &path)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write("#!/bin/sh\n"
+                 "out=$1\n"
+                 "shift\n"
+                 "printf '%s\\n' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+    script.close();
+    return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A short mono 16-bit PCM tone.
+QByteArray smallWave()
+{
+    constexpr quint32 rate = 8000;
+    constexpr quint32 samples = rate / 10;
+    QByteArray pcm;
+    for (quint32 i = 0; i < samples; ++i) {
+        const auto value = static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        pcm.append(static_cast<char>(value & 0xFF));
+        pcm.append(static_cast<char>((value >> 8) & 0xFF));
+    }
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const auto le16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    QByteArray wave;
+    wave += "RIFF" + le32(36 + static_cast<quint32>(pcm.size())) + "WAVE";
+    wave += "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
+    wave += "data" + le32(static_cast<quint32>(pcm.size())) + pcm;
+    return wave;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestChannelActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startedProgramLeavesItsMarker();
+    void argumentsAreSplitLikeACommandLine_data();
+    void argumentsAreSplitLikeACommandLine();
+    void nothingToStartIsIgnored_data();
+    void nothingToStartIsIgnored();
+    void acceptanceSoundPath_data();
+    void acceptanceSoundPath();
+    void missingOrBrokenSoundIsSilent_data();
+    void missingOrBrokenSoundIsSilent();
+    void playingAWaveDoesNotBlockOrCrash();
+};
+
+void TestChannelActions::startedProgramLeavesItsMarker()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString marker = dir.filePath(QStringLiteral("marker"));
+
+    // No shell in between: the program is found on the search path and gets its argument as is.
+    ChannelActions::DetachedProcessStarter starter;
+    starter.start(QStringLiteral("touch ") + marker);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), Timeout);
+
+    // A full program path with a blank in it, and in the argument.
+    const QString spaced = dir.filePath(QStringLiteral("with blank"));
+    QVERIFY(QDir().mkpath(spaced));
+    const QString secondMarker = spaced + QStringLiteral("/second marker");
+    starter.start(quoted(QStringLiteral("/usr/bin/env")) + QStringLiteral(" touch ") + quoted(secondMarker));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(secondMarker), Timeout);
+}
+
+void TestChannelActions::argumentsAreSplitLikeACommandLine_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("plain") << QStringLiteral("one two") << QStringList{"one", "two"};
+    QTest::newRow("quoted blank") << QStringLiteral("\"two words\" plain") << QStringList{"two words", "plain"};
+    QTest::newRow("extra blanks") << QStringLiteral("   spaced    out   ") << QStringList{"spaced", "out"};
+    QTest::newRow("quotes inside a word") << QStringLiteral("a\"b c\"d") << QStringList{"ab cd"};
+    QTest::newRow("single quotes are plain") << QStringLiteral("'a b'") << QStringList{"'a", "b'"};
+    QTest::newRow("no shell expansion") << QStringLiteral("$HOME * ; `id`") << QStringList{"$HOME", "*", ";", "`id`"};
+}
+
+void TestChannelActions::argumentsAreSplitLikeACommandLine()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString recorder = dir.filePath(QStringLiteral("record args.sh"));
+    QVERIFY(writeArgumentRecorder(recorder));
+    const QString out = dir.filePath(QStringLiteral("args"));
+
+    ChannelActions::DetachedProcessStarter starter;
+    starter.start(quoted(recorder) + QLatin1Char(' ') + quoted(out) + QLatin1Char(' ') + arguments);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), Timeout);
+
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QCOMPARE(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+}
+
+void TestChannelActions::nothingToStartIsIgnored_data()
+{
+    QTest::addColumn<QString>("commandLine");
+
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("   ");
+    QTest::newRow("empty quotes") << QStringLiteral("\"\"");
+    QTest::newRow("missing program") << QStringLiteral("/nonexistent/quorvantel-no-such-program --flag");
+    QTest::newRow("missing program on the path") << QStringLiteral("quorvantel-no-such-program");
+    QTest::newRow("a folder") << QStringLiteral("/tmp");
+    QTest::newRow("unbalanced quote") << QStringLiteral("\"/nonexistent/prog arg");
+}
+
+void TestChannelActions::nothingToStartIsIgnored()
+{
+    QFETCH(QString, commandLine);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString before = QDir::currentPath();
+    ChannelActions::DetachedProcessStarter starter;
+    starter.start(commandLine); // returns, raises nothing
+    QCOMPARE(QDir::currentPath(), before);
+
+    // The starter still works afterwards.
+    const QString marker = dir.filePath(QStringLiteral("after"));
+    starter.start(QStringLiteral("touch ") + marker);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), Timeout);
+}
+
+void TestChannelActions::acceptanceSoundPath_data()
+{
+    QTest::addColumn<QString>("soundText");
+    QTest::addColumn<QString>("path");
+
+    const QString dir = QStringLiteral("/opt/quorvantel");
+    QTest::newRow("empty: no sound") << QString() << QString();
+    QTest::newRow("file name") << QStringLiteral("campanello.wav") << dir + QStringLiteral("/campanello.wav");
+    QTest::newRow("sub-folder") << QStringLiteral("suoni/ok.wav") << dir + QStringLiteral("/suoni/ok.wav");
+    QTest::newRow("full path goes after the folder")
+        << QStringLiteral("/usr/share/sounds/bell.wav") << dir + QStringLiteral("//usr/share/sounds/bell.wav");
+    QTest::newRow("blank kept") << QStringLiteral(" ") << dir + QStringLiteral("/ ");
+}
+
+void TestChannelActions::acceptanceSoundPath()
+{
+    QFETCH(QString, soundText);
+    QFETCH(QString, path);
+    QCOMPARE(ChannelActions::acceptanceSoundPath(QStringLiteral("/opt/quorvantel"), soundText), path);
+}
+
+void TestChannelActions::missingOrBrokenSoundIsSilent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // null: no file at all
+
+    QTest::newRow("missing") << QStringLiteral("missing.wav") << QByteArray();
+    QTest::newRow("folder") << QString() << QByteArray();
+    QTest::newRow("not a wave") << QStringLiteral("broken.wav") << QByteArray("this is no sound at all");
+    QTest::newRow("empty file") << QStringLiteral("empty.wav") << QByteArray("");
+    QTest::newRow("truncated wave") << QStringLiteral("short.wav") << smallWave().left(30);
+}
+
+void TestChannelActions::missingOrBrokenSoundIsSilent()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = name.isEmpty() ? dir.path() : dir.filePath(name);
+    if (!content.isNull())
+        QVERIFY(writeFile(path, content));
+
+    ChannelActions::EffectSoundPlayer player;
+    player.play(path);
+    // Give an asynchronous load the chance to fail while the player is still alive.
+    QTest::qWait(200);
+    player.play(path);
+}
+
+void TestChannelActions::playingAWaveDoesNotBlockOrCrash()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("campanello.wav"));
+    QVERIFY(writeFile(path, smallWave()));
+
+    {
+        ChannelActions::EffectSoundPlayer player;
+        player.play(path);
+        // A new acceptance cuts off the sound still playing.
+        player.play(path);
+        QTest::qWait(200);
+        player.play(dir.filePath(QStringLiteral("missing.wav")));
+        player.play(path);
+    } // destroyed while it may still be playing
+    QTest::qWait(200);
+}
+
+QTEST_GUILESS_MAIN(TestChannelActions)
+#include "tst_channelactions.moc"
