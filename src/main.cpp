@@ -1,6 +1,9 @@
 #include "frm_ricevi.h"
+#include "signalwatch.h"
 
 #include <QApplication>
+
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
@@ -13,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     Frm_Ricevi window(realServices());
+    const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&window] { window.EndProgram(); });
     window.Form_Load();
     return QApplication::exec();
 }

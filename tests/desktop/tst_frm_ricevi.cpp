@@ -1,0 +1,427 @@
+// The main window driven as a person would, found by its controls' names, with real sockets on
+// loopback and a real settings file beside the test executable.
+
+#include "commandframe.h"
+#include "fakes.h"
+#include "frm_about.h"
+#include "frm_ricevi.h"
+#include "generale.h"
+#include "winsock.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+// Worked example: receiver 1, remote 3, channel 2, 10:15, spare 0, code 1.
+const QByteArray WorkedExample = "FFFFE7C1D598FFFFFE7";
+
+} // namespace
+
+class TestFrmRicevi : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServices> m_fakes;
+    std::unique_ptr<Frm_Ricevi> m_window;
+    QString m_ini;
+
+    template <typename T> T *control(const QString &name)
+    {
+        T *found = m_window->findChild<T *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    QLineEdit *field(const QString &name) { return control<QLineEdit>(name); }
+    QListWidget *list() { return control<QListWidget>(QStringLiteral("Lst_Telecomandi")); }
+    QAction *menu(const QString &name) { return control<QAction>(name); }
+    QString datiText() { return control<QLabel>(QStringLiteral("Lab_Dati"))->text(); }
+
+    void load()
+    {
+        m_window = std::make_unique<Frm_Ricevi>(m_fakes->make());
+        m_window->Form_Load();
+    }
+
+    void loadWith(const QByteArray &ini)
+    {
+        writeFile(m_ini, ini);
+        load();
+    }
+
+    QList<int> checkedRows()
+    {
+        QList<int> rows;
+        for (int i = 0; i < list()->count(); ++i)
+            if (list()->item(i)->checkState() == Qt::Checked)
+                rows.append(i);
+        return rows;
+    }
+
+    void check(int row, bool on) { list()->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
+
+    // A connected client of the window's listener.
+    std::unique_ptr<QTcpSocket> connectClient(quint16 port)
+    {
+        auto client = std::make_unique<QTcpSocket>();
+        client->connectToHost(QHostAddress::LocalHost, port);
+        if (!client->waitForConnected(5000))
+            return nullptr;
+        QTest::qWait(0);
+        return client;
+    }
+
+    // Sends bytes and waits until the window has judged them (the label is written either way).
+    void sendAndJudge(QTcpSocket &client, const QByteArray &bytes)
+    {
+        QSignalSpy arrivals(&m_window->socket(), &Winsock::DataArrival);
+        client.write(bytes);
+        client.flush();
+        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() >= 1, 5000);
+    }
+
+private slots:
+    void init()
+    {
+        m_ini = Generale::settingsFilePath();
+        QFile::remove(m_ini);
+        Generale::RollingCode.fill(0);
+        m_fakes = std::make_unique<TestServices>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        QFile::remove(m_ini);
+    }
+
+    void startsFromDefaultsWithoutSettingsFile()
+    {
+        load();
+        QCOMPARE(field(QStringLiteral("Txt_Porta"))->text(), QStringLiteral("100"));
+        QCOMPARE(field(QStringLiteral("Txt_NumeroD"))->text(), QStringLiteral("1"));
+        QCOMPARE(field(QStringLiteral("Txt_Suono"))->text(), QString());
+        for (int n = 0; n < 4; ++n)
+            QCOMPARE(field(QStringLiteral("Txt_Chn(%1)").arg(n))->text(), QString());
+        QCOMPARE(list()->count(), 128);
+        QCOMPARE(list()->item(0)->text(), QStringLiteral("Telecomando 001"));
+        QCOMPARE(list()->item(127)->text(), QStringLiteral("Telecomando 128"));
+        QCOMPARE(list()->currentRow(), 0);
+        QVERIFY(checkedRows().isEmpty());
+        for (std::int32_t code : Generale::RollingCode)
+            QCOMPARE(code, 1);
+        QCOMPARE(datiText(), QString());
+        QCOMPARE(control<QTabWidget>(QStringLiteral("SSTab"))->currentIndex(), 0);
+        QVERIFY(!QFile::exists(m_ini)); // start-up never writes
+        QCOMPARE(m_window->socket().LocalPort(), 100);
+        if (geteuid() == 0) // ports below 1024 need privileges
+            QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(0)"))->text(), QStringLiteral("192.168.1.20"));
+        QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(1)"))->text(), QStringLiteral("---.---.---.---"));
+        QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(2)"))->text(), QStringLiteral("banco-prova"));
+    }
+
+    void normalStateLocksTheConfiguration()
+    {
+        load();
+        for (const char *name : {"Txt_Porta", "Txt_Chn(0)", "Txt_Chn(3)", "Txt_NumeroD", "Txt_Suono"})
+            QVERIFY2(!field(QString::fromLatin1(name))->isEnabled(), name);
+        for (int n = 0; n < 4; ++n)
+            QVERIFY(control<QPushButton>(QStringLiteral("Cmd_Esegui(%1)").arg(n))->isEnabled());
+        QVERIFY(control<QPushButton>(QStringLiteral("Cmd_ResetTelecomandi"))->isHidden());
+        QVERIFY(menu(QStringLiteral("MenuRiconnetti"))->isEnabled());
+        QVERIFY(menu(QStringLiteral("MenuConfigura"))->isEnabled());
+        QVERIFY(!menu(QStringLiteral("MenuSalvaConf"))->isEnabled());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quorvantel"));
+    }
+
+    void settingsAreTrimmedAtStartUp()
+    {
+        loadWith("[Quorvantel]\nPorta=  200   \nCHN2=   /bin/true -x  \nID_Dis= 007\n");
+        QCOMPARE(field(QStringLiteral("Txt_Porta"))->text(), QStringLiteral("200"));
+        QCOMPARE(field(QStringLiteral("Txt_Chn(1)"))->text(), QStringLiteral("/bin/true -x"));
+        QCOMPARE(field(QStringLiteral("Txt_NumeroD"))->text(), QStringLiteral("007"));
+    }
+
+    void remoteTableReadings()
+    {
+        loadWith("[Telecomandi]\n001=1\n002=\n003=yes\n004=0\n005=1\n"
+                 "[Rolling Code]\n001=abc\n002=12.9\n003=-3.5\n004=99999999999\n005=38\n");
+        QCOMPARE(checkedRows(), (QList<int>{0, 1, 2, 4}));
+        QCOMPARE(Generale::RollingCode[0], 1);
+        QCOMPARE(Generale::RollingCode[1], 12);
+        QCOMPARE(Generale::RollingCode[2], -4);
+        QCOMPARE(Generale::RollingCode[3], 0); // out of range: stays as it was since program start
+        QCOMPARE(Generale::RollingCode[4], 38);
+        QCOMPARE(Generale::RollingCode[5], 1);
+
+        Generale::RollingCode[3] = 77;
+        control<QPushButton>(QStringLiteral("Cmd_Rileggi"))->click();
+        QCOMPARE(Generale::RollingCode[3], 77);
+    }
+
+    void selectionCommandsKeepTheCurrentEntry_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("select all") << "Cmd_SelezionaTutto" << QList<int>{};
+        QTest::newRow("deselect all") << "Cmd_DeselezionaTutto" << QList<int>{};
+        QTest::newRow("invert") << "Cmd_InvertiSelezione" << QList<int>{};
+        QTest::newRow("reload") << "Cmd_Rileggi" << QList<int>{4};
+    }
+
+    void selectionCommandsKeepTheCurrentEntry()
+    {
+        QFETCH(QString, button);
+        loadWith("[Telecomandi]\n005=1\n");
+        check(1, true);
+        list()->setCurrentRow(40);
+        control<QPushButton>(button)->click();
+        QCOMPARE(list()->currentRow(), 40);
+        if (button == QLatin1String("Cmd_SelezionaTutto"))
+            QCOMPARE(checkedRows().size(), 128);
+        else if (button == QLatin1String("Cmd_DeselezionaTutto"))
+            QVERIFY(checkedRows().isEmpty());
+        else if (button == QLatin1String("Cmd_InvertiSelezione"))
+            QCOMPARE(checkedRows().size(), 126);
+        else
+            QCOMPARE(checkedRows(), QList<int>{4}); // the unsaved change gives way to the stored flags
+    }
+
+    void storeAndReloadFlags()
+    {
+        load();
+        control<QPushButton>(QStringLiteral("Cmd_Salva"))->click();
+        QCOMPARE(Generale::ReadSetting(Generale::SectionRemotes, QStringLiteral("128"), QStringLiteral("x"), m_ini),
+                 QStringLiteral("0"));
+        QCOMPARE(readFile(m_ini).count("=0"), 128);
+
+        control<QPushButton>(QStringLiteral("Cmd_SelezionaTutto"))->click();
+        control<QPushButton>(QStringLiteral("Cmd_Salva"))->click();
+        control<QPushButton>(QStringLiteral("Cmd_DeselezionaTutto"))->click();
+        control<QPushButton>(QStringLiteral("Cmd_Rileggi"))->click();
+        QCOMPARE(checkedRows().size(), 128);
+
+        QFile::remove(m_ini);
+        control<QPushButton>(QStringLiteral("Cmd_Rileggi"))->click();
+        QVERIFY(checkedRows().isEmpty());
+    }
+
+    void resetAnsweredNoChangesNothing()
+    {
+        load();
+        check(2, true);
+        Generale::RollingCode[2] = 9;
+        m_fakes->messages.answers = {Messages::No};
+        m_window->Cmd_ResetTelecomandi_Click();
+        QCOMPARE(m_fakes->messages.shown.size(), 1);
+        QCOMPARE(m_fakes->messages.shown[0].text, QStringLiteral("Inizializzare il codice dei telecomandi selezionati ?"));
+        QCOMPARE(m_fakes->messages.shown[0].title, QStringLiteral("Inizializzazione telecomandi"));
+        QCOMPARE(m_fakes->messages.shown[0].style, int(Messages::QuestionYesNo));
+        QCOMPARE(Generale::RollingCode[2], 9);
+        QVERIFY(!QFile::exists(m_ini));
+    }
+
+    void resetWithNothingSelectedWarns()
+    {
+        load();
+        list()->setCurrentRow(9);
+        m_window->Cmd_ResetTelecomandi_Click();
+        QCOMPARE(m_fakes->messages.shown.size(), 2);
+        QCOMPARE(m_fakes->messages.shown[1].text,
+                 QStringLiteral("Attenzione: Per inizializzare i telecomandi occore selezionarli prima di attivare la "
+                                "procedura."));
+        QCOMPARE(m_fakes->messages.shown[1].style, int(Messages::InformationOk));
+        QVERIFY(!QFile::exists(m_ini));
+        QCOMPARE(list()->currentRow(), 9);
+    }
+
+    void resetSelectedRemotes()
+    {
+        loadWith("[Rolling Code]\n003=40\n005=50\n007=70\n");
+        check(2, true);
+        check(6, true);
+        list()->setCurrentRow(17);
+        m_window->Cmd_ResetTelecomandi_Click();
+        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("003"), {}, m_ini), QStringLiteral("1"));
+        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("007"), {}, m_ini), QStringLiteral("1"));
+        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("005"), {}, m_ini), QStringLiteral("50"));
+        QCOMPARE(Generale::RollingCode[2], 1);
+        QCOMPARE(Generale::RollingCode[6], 1);
+        QCOMPARE(Generale::RollingCode[4], 50);
+        QCOMPARE(checkedRows(), (QList<int>{2, 6}));
+        QCOMPARE(list()->currentRow(), 17);
+        QCOMPARE(m_fakes->messages.shown.last().text,
+                 QStringLiteral("I telecomandi selezionati sono stati inizializzati e pertanto potrebbero aver "
+                                "temporaneamente perso la loro funzionalità. Per ripristinarne la funzionalità "
+                                "attivare la relativa procedura su ciascun telecomando."));
+    }
+
+    void acceptedFrameRunsChannelPlaysSoundAndConsumesCode()
+    {
+        const quint16 port = freePort();
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port)
+                 + "\nCHN3=/usr/bin/programma --canale 3\nSuono=campanello.wav\n[Telecomandi]\n003=1\n");
+        auto client = connectClient(port);
+        QVERIFY(client);
+
+        sendAndJudge(*client, WorkedExample);
+        QCOMPARE(m_fakes->starter->started, QStringList{QStringLiteral("/usr/bin/programma --canale 3")});
+        QCOMPARE(m_fakes->sound->played,
+                 QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/campanello.wav")});
+        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("003"), {}, m_ini), QStringLiteral("2"));
+        QCOMPARE(Generale::RollingCode[2], 2);
+        QCOMPARE(datiText(), QString());
+
+        // The same frame again: its code is used up.
+        sendAndJudge(*client, WorkedExample);
+        QCOMPARE(datiText(), QStringLiteral("Richiesta errata"));
+        QCOMPARE(m_fakes->starter->started.size(), 1);
+        QCOMPARE(Generale::RollingCode[2], 2);
+        QCOMPARE(client->state(), QAbstractSocket::ConnectedState); // rejections keep the connection
+    }
+
+    void rejectedFramesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QTime>("now");
+        QTest::newRow("one minute too early") << WorkedExample << QTime(10, 9, 59);
+        QTest::newRow("one minute too late") << WorkedExample << QTime(10, 21, 0);
+        QTest::newRow("18 bytes") << WorkedExample.left(18) << QTime(10, 15);
+        QTest::newRow("markup is shown as text") << QByteArray("<b>FFFFE7C1D598FFF") << QTime(10, 15);
+        QTest::newRow("remote 4 is disabled") << CommandFrame::encode({1, 4, 2, 615, 0, 1}).toLatin1() << QTime(10, 15);
+        QTest::newRow("channel 4") << CommandFrame::encode({1, 3, 4, 615, 0, 1}).toLatin1() << QTime(10, 15);
+    }
+
+    void rejectedFramesChangeNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QTime, now);
+        const quint16 port = freePort();
+        m_fakes->now = now;
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\nCHN3=x\nCHN4=y\nSuono=s.wav\n[Telecomandi]\n003=1\n");
+        const QByteArray before = readFile(m_ini);
+        auto client = connectClient(port);
+        QVERIFY(client);
+        sendAndJudge(*client, bytes);
+        QCOMPARE(datiText(), QStringLiteral("Richiesta errata"));
+        QVERIFY(m_fakes->starter->started.isEmpty());
+        QVERIFY(m_fakes->sound->played.isEmpty());
+        QCOMPARE(readFile(m_ini), before);
+        QCOMPARE(Generale::RollingCode[2], 1);
+    }
+
+    void channelButtonRunsWithoutSoundOrCode()
+    {
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freePort()) + "\nCHN2=/bin/echo due\nSuono=s.wav\n");
+        const QByteArray before = readFile(m_ini);
+        control<QPushButton>(QStringLiteral("Cmd_Esegui(1)"))->click();
+        QCOMPARE(m_fakes->starter->started, QStringList{QStringLiteral("/bin/echo due")});
+        QVERIFY(m_fakes->sound->played.isEmpty());
+        QCOMPARE(readFile(m_ini), before);
+    }
+
+    void secondClientWaitsForTheFirst()
+    {
+        const quint16 port = freePort();
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
+        auto first = connectClient(port);
+        QVERIFY(first);
+        QTRY_COMPARE(m_window->socket().State(), std::int16_t(Winsock::StateConnected));
+
+        QTcpSocket second;
+        second.connectToHost(QHostAddress::LocalHost, port);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QAbstractSocket::UnconnectedState, 5000);
+
+        first->disconnectFromHost();
+        QTRY_COMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+        QVERIFY(connectClient(port));
+    }
+
+    void reconnectMenuDoesNothingWhileListening()
+    {
+        const quint16 port = freePort();
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
+        QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+        menu(QStringLiteral("MenuRiconnetti"))->trigger();
+        QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(m_window->socket().LocalPort(), int(port));
+        QVERIFY(m_fakes->messages.shown.isEmpty());
+    }
+
+    void menusWithoutActionChangeNothing()
+    {
+        load();
+        QAction *autostart = menu(QStringLiteral("MenuAvvioAuto"));
+        QVERIFY(!autostart->isChecked());
+        autostart->trigger();
+        QVERIFY(!autostart->isChecked());
+        menu(QStringLiteral("MenuCreaCollegamento"))->trigger();
+        menu(QStringLiteral("MenuEliminaCollegamento"))->trigger();
+        QVERIFY(m_fakes->messages.shown.isEmpty());
+        QCOMPARE(m_fakes->endRequests, 0);
+    }
+
+    void exitPaths()
+    {
+        const quint16 port = freePort();
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
+        QVERIFY(m_fakes->tray->isShown());
+        auto client = connectClient(port);
+        QVERIFY(client);
+        QTRY_COMPARE(m_window->socket().State(), std::int16_t(Winsock::StateConnected));
+
+        m_window->show();
+        QVERIFY(!m_window->close()); // the close is turned into the exit path
+        QCOMPARE(m_fakes->endRequests, 1);
+        QVERIFY(!m_fakes->tray->isShown());
+        QTRY_COMPARE(client->state(), QAbstractSocket::UnconnectedState);
+
+        menu(QStringLiteral("MenuEsci"))->trigger();
+        QCOMPARE(m_fakes->endRequests, 2);
+    }
+
+    void aboutDisablesTheMainWindow()
+    {
+        load();
+        menu(QStringLiteral("MenuAbout"))->trigger();
+        QVERIFY(!m_window->isEnabled());
+        QVERIFY(m_window->aboutWindow() && m_window->aboutWindow()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestFrmRicevi)
+#include "tst_frm_ricevi.moc"

@@ -1,0 +1,135 @@
+#pragma once
+
+// Stand-ins for what the window must not really do in a test: message boxes, the clock, sound, the
+// socket layer's host identity, the notification area. Process start stays real unless a test
+// only needs to see the command line.
+
+#include "channelactions.h"
+#include "messages.h"
+#include "services.h"
+#include "tcp_ip.h"
+#include "trayicona.h"
+
+#include <QList>
+#include <QMenu>
+#include <QStringList>
+#include <QTime>
+
+#include <memory>
+
+struct ShownMessage {
+    QString text;
+    QString title;
+    int style = 0;
+};
+
+// Records every box and answers from a queue (Yes when the queue is empty).
+class MessageRecorder
+{
+public:
+    QList<ShownMessage> shown;
+    QList<int> answers;
+
+    Messages::ShowMessage function()
+    {
+        return [this](const QString &text, const QString &title, int style) {
+            shown.append({text, title, style});
+            if (style == Messages::QuestionYesNo)
+                return answers.isEmpty() ? int(Messages::Yes) : answers.takeFirst();
+            return int(Messages::Ok);
+        };
+    }
+};
+
+class RecordingProcessStarter final : public ChannelActions::ProcessStarter
+{
+public:
+    QStringList started;
+    void start(const QString &commandLine) override { started.append(commandLine); }
+};
+
+class RecordingSoundPlayer final : public ChannelActions::SoundPlayer
+{
+public:
+    QStringList played;
+    void play(const QString &filePath) override { played.append(filePath); }
+};
+
+class FakeSocketLayer final : public TCP_IP::SocketLayer
+{
+public:
+    StartupResult result{0, 0x0202, 100};
+    std::optional<QByteArray> host = QByteArray("banco-prova");
+    std::optional<QByteArray> address = QByteArray("\xC0\xA8\x01\x14", 4); // 192.168.1.20
+    int cleanupResult = 0;
+    int startups = 0;
+
+    StartupResult startup(std::uint16_t) override
+    {
+        ++startups;
+        return result;
+    }
+    int cleanup() override { return cleanupResult; }
+    std::int32_t lastError() override { return 10050; }
+    std::optional<QByteArray> hostName() override { return host; }
+    std::optional<QByteArray> resolve(const QByteArray &) override { return address; }
+};
+
+class FakeTray final : public TrayIcona::Tray
+{
+public:
+    bool available = true;
+    bool shown = false;
+    int adds = 0;
+    QString tip;
+    int menuAnswer = 0;
+    QStringList menuTexts;
+
+    bool add(const QIcon &, const QString &tipText) override
+    {
+        ++adds;
+        if (!available || shown)
+            return false;
+        shown = true;
+        tip = tipText;
+        return true;
+    }
+    void remove() override { shown = false; }
+    bool isShown() const override { return shown; }
+    int execMenu(QMenu &menu, const QPoint &) override
+    {
+        menuTexts.clear();
+        for (const QAction *action : menu.actions())
+            menuTexts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return menuAnswer;
+    }
+    QPoint cursorPos() const override { return {10, 10}; }
+    void sendMessage(int message) { emit iconMessage(message); }
+};
+
+// Services for a window under test; the fakes stay reachable through the returned members.
+struct TestServices {
+    MessageRecorder messages;
+    std::shared_ptr<RecordingProcessStarter> starter = std::make_shared<RecordingProcessStarter>();
+    std::shared_ptr<RecordingSoundPlayer> sound = std::make_shared<RecordingSoundPlayer>();
+    std::shared_ptr<FakeSocketLayer> socketLayer = std::make_shared<FakeSocketLayer>();
+    std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
+    QTime now{10, 15, 30};
+    int endRequests = 0;
+    // A page address nobody answers on: the public lookup fails at once.
+    QString publicUrl = QStringLiteral("http://127.0.0.1:9/resources/tools/getpublicip.shtml");
+
+    Services make()
+    {
+        Services services;
+        services.showMessage = messages.function();
+        services.clock = [this] { return now; };
+        services.processStarter = starter;
+        services.soundPlayer = sound;
+        services.socketLayer = socketLayer;
+        services.tray = tray;
+        services.publicAddressUrl = publicUrl;
+        services.endProcess = [this] { ++endRequests; };
+        return services;
+    }
+};

@@ -1,0 +1,188 @@
+#pragma once
+
+// Runs the real receiver as a separate process for end-to-end tests: the built executable is copied
+// into a temporary folder of its own, beside its own Quorvantel.ini, started on the offscreen
+// platform, and awaited until its port accepts connections.
+//
+//   ReceiverHarness receiver;
+//   const quint16 port = ReceiverHarness::freePort();
+//   receiver.writeIni(ReceiverHarness::iniText(port, {3}, {{3, "touch /tmp/x"}}));
+//   QVERIFY(receiver.start(port));
+//   QVERIFY(receiver.send(frame));                       // one connection, one write, then closed
+//   auto client = receiver.openConnection();             // or several frames on one connection
+//   QVERIFY(ReceiverHarness::write(*client, frame));
+//   QTRY_COMPARE(receiver.setting("Rolling Code", "003"), QString("2"));
+
+#include "generale.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <initializer_list>
+#include <memory>
+#include <map>
+
+class ReceiverHarness
+{
+public:
+    ReceiverHarness()
+    {
+        const QString source = QStringLiteral(QUORVANTEL_RECEIVER_EXE);
+        m_executable = m_dir.filePath(QStringLiteral("Quorvantel"));
+        m_valid = m_dir.isValid() && QFile::copy(source, m_executable);
+        QDir(m_dir.path()).mkpath(QStringLiteral("config"));
+    }
+
+    ~ReceiverHarness() { stop(); }
+
+    ReceiverHarness(const ReceiverHarness &) = delete;
+    ReceiverHarness &operator=(const ReceiverHarness &) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString folder() const { return m_dir.path(); }
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("Quorvantel.ini")); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    QProcess &process() { return m_process; }
+
+    // A loopback port that nobody listens on right now.
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    // A settings file: the port, the enabled remotes, channel command lines by channel index (0..3).
+    static QByteArray iniText(quint16 port, std::initializer_list<int> enabledRemotes = {},
+                              const std::map<int, QString> &channels = {}, const QString &receiverNumber = QStringLiteral("1"))
+    {
+        QByteArray text = "[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n";
+        for (int n = 0; n < 4; ++n) {
+            const auto it = channels.find(n);
+            text += "CHN" + QByteArray::number(n + 1) + "=" + (it == channels.end() ? QByteArray() : it->second.toUtf8()) + "\n";
+        }
+        text += "ID_Dis=" + receiverNumber.toUtf8() + "\nSuono=\n[Telecomandi]\n";
+        for (int remote : enabledRemotes)
+            text += Generale::remoteKey(remote).toUtf8() + "=1\n";
+        return text;
+    }
+
+    bool writeIni(const QByteArray &text)
+    {
+        QFile file(iniPath());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    }
+
+    QString setting(const QString &section, const QString &key, const QString &defaultValue = QString()) const
+    {
+        return Generale::ReadSetting(section, key, defaultValue, iniPath());
+    }
+
+    // Starts the receiver and waits until it accepts connections on port.
+    bool start(quint16 port, int timeoutMs = 20000)
+    {
+        if (!m_valid)
+            return false;
+        m_port = port;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(m_dir.path());
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(m_executable, {});
+        if (!m_process.waitForStarted(timeoutMs))
+            return false;
+        return waitUntilAccepting(timeoutMs);
+    }
+
+    // True once a connection to the port succeeds; the probe connection is closed at once.
+    bool waitUntilAccepting(int timeoutMs = 20000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (m_process.state() != QProcess::Running)
+                return false;
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, m_port);
+            if (probe.waitForConnected(500)) {
+                probe.disconnectFromHost();
+                if (probe.state() != QAbstractSocket::UnconnectedState)
+                    probe.waitForDisconnected(500);
+                // Give the receiver a moment to listen again after the probe went away.
+                QThread::msleep(50);
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Connects, writes the bytes in one write, waits until they are out, and closes. The receiver
+    // stops listening while it serves a connection, so a client that connects before it has seen the
+    // previous one go may land in the old backlog and be dropped: the pause keeps presses apart, as
+    // the seconds between two key presses do.
+    bool send(const QByteArray &bytes, int timeoutMs = 5000)
+    {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!client.waitForConnected(timeoutMs))
+            return false;
+        client.write(bytes);
+        if (!client.waitForBytesWritten(timeoutMs))
+            return false;
+        client.disconnectFromHost();
+        if (client.state() != QAbstractSocket::UnconnectedState)
+            client.waitForDisconnected(timeoutMs);
+        QThread::msleep(PauseMs);
+        return true;
+    }
+
+    // A connection that stays open for several frames.
+    std::unique_ptr<QTcpSocket> openConnection(int timeoutMs = 5000)
+    {
+        auto client = std::make_unique<QTcpSocket>();
+        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        client->connectToHost(QHostAddress::LocalHost, m_port);
+        if (!client->waitForConnected(timeoutMs))
+            return nullptr;
+        return client;
+    }
+
+    // One frame on an open connection; the pause keeps it from arriving together with the next.
+    static bool write(QTcpSocket &client, const QByteArray &bytes, int timeoutMs = 5000)
+    {
+        client.write(bytes);
+        if (!client.waitForBytesWritten(timeoutMs))
+            return false;
+        QThread::msleep(PauseMs);
+        return true;
+    }
+
+    static constexpr int PauseMs = 150;
+
+    quint16 port() const { return m_port; }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_executable;
+    QProcess m_process;
+    quint16 m_port = 0;
+    bool m_valid = false;
+};
