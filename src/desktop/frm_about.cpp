@@ -1,28 +1,242 @@
 #include "frm_about.h"
 
-#include <QCloseEvent>
+#include "appinfo.h"
 
-// Interim implementation; replaced by the full About window.
-Frm_About::Frm_About(QWidget *mainWindow) : QDialog(nullptr), m_mainWindow(mainWindow) {}
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+const QColor BannerBlue(98, 134, 225);
+const QColor BandOrange(247, 150, 55);
+const QColor DarkBlue(0, 0, 128);
+constexpr int BandHeight = 5;
+
+const QString Caption = QStringLiteral("Informazioni su...");
+const QString LegalNotice = QStringLiteral(
+    "Avvertenza: questo ricevitore dimostrativo è fornito così com'è, senza garanzie di alcun tipo. "
+    "Non usarlo per comandare impianti da cui dipende la sicurezza di persone o cose. Copia e "
+    "distribuzione sono soggette alle leggi sul diritto d'autore.");
+
+QFont arial(qreal pointSize, bool bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &accessibleName, const QRect &geometry,
+                  const QFont &font, const QColor &colour, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAccessibleName(accessibleName);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QFrame *makeLine(QWidget *parent, const QString &name, int y, const QColor &colour)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setAccessibleName(QStringLiteral("Separatore"));
+    line->setFrameShape(QFrame::NoFrame);
+    line->setGeometry(8, y, 398, 1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+Frm_About::Frm_About(QWidget *mainWindow)
+    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("Frm_About"));
+    setWindowTitle(Caption);
+    setAccessibleName(Caption);
+    setModal(false);
+    setFixedSize(ClientWidth, ClientHeight);
+    buildControls();
+}
+
 Frm_About::~Frm_About() = default;
-void Frm_About::Form_Load() { m_loaded = true; }
+
+QPixmap Frm_About::bannerPixmap()
+{
+    QPixmap banner(ClientWidth, BannerHeight);
+    banner.fill(BannerBlue);
+    QPainter painter(&banner);
+    // Opaque from blue to orange and back, so that the ends are exactly the banner's blue.
+    QLinearGradient band(0, 0, ClientWidth - 1, 0);
+    band.setColorAt(0.0, BannerBlue);
+    band.setColorAt(0.3, BandOrange);
+    band.setColorAt(0.7, BandOrange);
+    band.setColorAt(1.0, BannerBlue);
+    painter.fillRect(QRect(0, BannerHeight - BandHeight, ClientWidth, BandHeight), band);
+    return banner;
+}
+
+void Frm_About::buildControls()
+{
+    // Geometry as laid out in twips, at 15 twips per pixel.
+    Img_Logo = new QLabel(this);
+    Img_Logo->setObjectName(QStringLiteral("Img_Logo"));
+    Img_Logo->setAccessibleName(QStringLiteral("Logo"));
+    Img_Logo->setGeometry(0, 0, ClientWidth, BannerHeight);
+    Img_Logo->setPixmap(bannerPixmap());
+
+    // Both lie on the banner; a QLabel paints no background of its own, so it shows through.
+    lblProductName = makeLabel(this, QStringLiteral("lblProductName"), QStringLiteral("Nome del prodotto"),
+                               QRect(0, 8, 409, 49), arial(20.25, true), Qt::white, Qt::AlignHCenter | Qt::AlignTop);
+    lblVersion = makeLabel(this, QStringLiteral("lblVersion"), QStringLiteral("Versione"), QRect(0, 48, 414, 16),
+                           arial(8.25, true), Qt::white, Qt::AlignHCenter | Qt::AlignTop);
+    lblVersion->setText(QStringLiteral("Versione X.XX"));
+
+    Lab_copy = makeLabel(this, QStringLiteral("Lab_copy"), QStringLiteral("Diritti d'autore"), QRect(0, 85, 417, 19),
+                         arial(9.75, true), DarkBlue, Qt::AlignHCenter | Qt::AlignTop);
+
+    // An etched separator: a grey line with a white one right below it.
+    Line1_0 = makeLine(this, QStringLiteral("Line1(0)"), 109, QColor(0x80, 0x80, 0x80));
+    Line1_1 = makeLine(this, QStringLiteral("Line1(1)"), 110, Qt::white);
+
+    Lab_Warning = makeLabel(this, QStringLiteral("Lab_Warning"), QStringLiteral("Avvertenza legale"),
+                            QRect(8, 120, 297, 81), arial(8.25, false), DarkBlue, Qt::AlignLeft | Qt::AlignTop);
+    Lab_Warning->setWordWrap(true);
+    Lab_Warning->setText(QStringLiteral("Warning...."));
+
+    // The hot area around the address: crossing it takes the underline away again.
+    Img_EMail = new QWidget(this);
+    Img_EMail->setObjectName(QStringLiteral("Img_EMail"));
+    Img_EMail->setAccessibleName(QStringLiteral("Area dell'indirizzo di posta"));
+    Img_EMail->setGeometry(0, 176, 305, 41);
+    Img_EMail->setMouseTracking(true);
+    Img_EMail->installEventFilter(this);
+
+    Lab_EMail = makeLabel(this, QStringLiteral("Lab_EMail"), QStringLiteral("Indirizzo di posta elettronica"),
+                          QRect(8, 200, 0, 0), arial(8.25, false), DarkBlue, Qt::AlignLeft | Qt::AlignTop);
+    Lab_EMail->setAccessibleDescription(QStringLiteral("Scrive un nuovo messaggio a questo indirizzo"));
+    Lab_EMail->setText(AppInfo::ContactEMail);
+    Lab_EMail->adjustSize();
+    Lab_EMail->setMouseTracking(true);
+    Lab_EMail->installEventFilter(this);
+    Lab_EMail->raise();
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAccessibleName(QStringLiteral("OK"));
+    cmdOK->setGeometry(320, 190, 84, 23);
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &Frm_About::cmdOK_Click);
+}
+
+void Frm_About::Form_Load()
+{
+    m_loaded = true;
+    lblVersion->setText(QStringLiteral("Versione ") + AppInfo::versionText());
+    lblVersion->update();
+    lblProductName->setText(AppInfo::Title);
+    lblProductName->update();
+    Lab_copy->setText(AppInfo::Copyright);
+    Lab_copy->update();
+    Lab_Warning->setText(LegalNotice);
+    Lab_Warning->update();
+    update();
+}
+
 void Frm_About::cmdOK_Click()
 {
     hide();
     if (m_mainWindow) {
         m_mainWindow->setEnabled(true);
         m_mainWindow->activateWindow();
+        m_mainWindow->update();
     }
 }
+
+void Frm_About::accept()
+{
+    cmdOK_Click();
+}
+
+void Frm_About::reject()
+{
+    cmdOK_Click();
+}
+
+void Frm_About::Lab_EMail_Click()
+{
+    // Nothing comes back: without a mail program the click does nothing.
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo::ContactEMail));
+}
+
+void Frm_About::Lab_EMail_MouseMove()
+{
+    QFont font = Lab_EMail->font();
+    if (!font.underline()) {
+        font.setUnderline(true);
+        Lab_EMail->setFont(font);
+    }
+}
+
+void Frm_About::Img_EMail_MouseMove()
+{
+    QFont font = Lab_EMail->font();
+    if (font.underline()) {
+        font.setUnderline(false);
+        Lab_EMail->setFont(font);
+    }
+}
+
 void Frm_About::closeEvent(QCloseEvent *event)
 {
+    // Every close request only hides the window; it lives as long as the program.
     event->ignore();
     cmdOK_Click();
 }
+
 void Frm_About::showEvent(QShowEvent *event)
 {
     if (!m_loaded)
         Form_Load();
     QDialog::showEvent(event);
+    // Centred when it first opens; afterwards it comes back where it was.
+    setAttribute(Qt::WA_Moved);
+    cmdOK->setFocus(Qt::OtherFocusReason);
 }
-bool Frm_About::eventFilter(QObject *watched, QEvent *event) { return QDialog::eventFilter(watched, event); }
+
+bool Frm_About::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool pointerOver = type == QEvent::MouseMove || type == QEvent::Enter;
+    if (watched == Lab_EMail) {
+        if (pointerOver) {
+            Lab_EMail_MouseMove();
+        } else if (type == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && Lab_EMail->rect().contains(mouse->position().toPoint()))
+                Lab_EMail_Click();
+        }
+    } else if (watched == Img_EMail && pointerOver) {
+        Img_EMail_MouseMove();
+    }
+    return QDialog::eventFilter(watched, event);
+}

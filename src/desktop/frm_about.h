@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -12,6 +14,11 @@ class Frm_About : public QDialog
     Q_OBJECT
 
 public:
+    // Client area in pixels.
+    static constexpr int ClientWidth = 413;
+    static constexpr int ClientHeight = 219;
+    static constexpr int BannerHeight = 77;
+
     // mainWindow is given back its input and focus when this window is hidden; it is not the owner.
     explicit Frm_About(QWidget *mainWindow);
     ~Frm_About() override;
@@ -19,6 +26,17 @@ public:
     // Sets the texts; runs once, on the first showing.
     void Form_Load();
     void cmdOK_Click();
+    // Opens the contact address as a new mail in the desktop's mail program.
+    void Lab_EMail_Click();
+    void Lab_EMail_MouseMove();
+    void Img_EMail_MouseMove();
+
+    // Enter and Escape end up here through QDialog; both only hide the window.
+    void accept() override;
+    void reject() override;
+
+    // The banner: solid blue with an orange band along the bottom that fades out toward both ends.
+    static QPixmap bannerPixmap();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -26,6 +44,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *m_mainWindow;
+    void buildControls();
+
+    QPointer<QWidget> m_mainWindow;
     bool m_loaded = false;
+
+    QLabel *Img_Logo = nullptr;
+    QLabel *lblProductName = nullptr;
+    QLabel *lblVersion = nullptr;
+    QLabel *Lab_copy = nullptr;
+    QFrame *Line1_0 = nullptr;
+    QFrame *Line1_1 = nullptr;
+    QLabel *Lab_Warning = nullptr;
+    QWidget *Img_EMail = nullptr;
+    QLabel *Lab_EMail = nullptr;
+    QPushButton *cmdOK = nullptr;
 };
