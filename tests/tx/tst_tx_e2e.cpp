@@ -1,0 +1,194 @@
+#include "codestore.h"
+#include "generale.h"
+#include "receiverharness.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+
+// quorvantel-tx run as a program against the real receiver, which is watched only through its INI file.
+class TstTxE2e : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void pressesAreAcceptedUntilTheReceiverResets();
+    void failedConnectionNamesHostAndPort();
+    void frameChangesNothing();
+    void exitStatus_data();
+    void exitStatus();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    Run tx(const QStringList &arguments);
+    // A press; retried while the receiver is between two connections and not yet listening again.
+    Run press(quint16 port);
+    QString store() const { return CodeStore::filePath(m_config->path()); }
+
+    std::optional<QTemporaryDir> m_config;
+};
+
+void TstTxE2e::init()
+{
+    m_config.emplace();
+    QVERIFY(m_config->isValid());
+}
+
+TstTxE2e::Run TstTxE2e::tx(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config->path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUORVANTEL_TX_EXE), arguments);
+    Run run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+TstTxE2e::Run TstTxE2e::press(quint16 port)
+{
+    const QStringList arguments{QStringLiteral("send"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--receiver"),
+                                QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
+                                QStringLiteral("2")};
+    Run run;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        run = tx(arguments);
+        if (run.exitCode != 2 || !run.err.contains(QStringLiteral("cannot connect")))
+            break;
+        QThread::msleep(100);
+    }
+    return run;
+}
+
+void TstTxE2e::pressesAreAcceptedUntilTheReceiverResets()
+{
+    // Frames carry no wrap-around at midnight: a press stamped 23:59 is refused at 00:00.
+    if (QTime::currentTime() >= QTime(23, 57))
+        QSKIP("too close to midnight for the sender's and the receiver's minute to agree");
+
+    ReceiverHarness receiver;
+    QVERIFY(receiver.isValid());
+    const quint16 port = ReceiverHarness::freePort();
+    QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3})));
+    QVERIFY(receiver.start(port));
+
+    // Two presses on one connection, both accepted.
+    const Run twice = tx({QStringLiteral("send"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--receiver"),
+                          QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
+                          QStringLiteral("2"), QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--interval"),
+                          QStringLiteral("1000")});
+    QVERIFY2(twice.exitCode == 0, qPrintable(twice.err));
+    QCOMPARE(twice.out.count(QStringLiteral("sent ")), 2);
+    QTRY_COMPARE(receiver.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("3"));
+    QCOMPARE(CodeStore::nextCode(store(), 1, 3), 3);
+
+    // The receiver resets remote 3.
+    receiver.stop();
+    QVERIFY(Generale::WriteSetting(Generale::SectionRollingCode, QStringLiteral("003"), QStringLiteral("1"), receiver.iniPath()));
+    QVERIFY(receiver.start(port));
+
+    // The transmitter still holds code 3: refused, yet it moves on as a remote control does.
+    const Run refused = press(port);
+    QVERIFY2(refused.exitCode == 0, qPrintable(refused.err));
+    QCOMPARE(CodeStore::nextCode(store(), 1, 3), 4);
+
+    const Run reset = tx({QStringLiteral("reset"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3")});
+    QVERIFY2(reset.exitCode == 0, qPrintable(reset.err));
+    QCOMPARE(CodeStore::nextCode(store(), 1, 3), 1);
+
+    // The next press carries code 1 and is accepted. Had the refused press (code 3) been taken, the
+    // receiver would expect 4 and refuse this one; the connection of this press is accepted only after
+    // the receiver has judged the previous one.
+    const Run accepted = press(port);
+    QVERIFY2(accepted.exitCode == 0, qPrintable(accepted.err));
+    QVERIFY(accepted.out.contains(QStringLiteral("(code 1)")));
+    QTRY_COMPARE(receiver.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("2"));
+    QCOMPARE(CodeStore::nextCode(store(), 1, 3), 2);
+}
+
+void TstTxE2e::failedConnectionNamesHostAndPort()
+{
+    const quint16 port = ReceiverHarness::freePort();
+    const Run run = tx({QStringLiteral("send"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                        QString::number(port), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
+                        QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith(QStringLiteral("quorvantel-tx: cannot connect to 127.0.0.1:%1").arg(port)), qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    // Nothing was pressed, so nothing moves on.
+    QVERIFY(!QFile::exists(store()));
+}
+
+void TstTxE2e::frameChangesNothing()
+{
+    QVERIFY(CodeStore::setNextCode(store(), 1, 3, 1));
+    QFile file(store());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    const Run run = tx({QStringLiteral("frame"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
+                        QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2"), QStringLiteral("--minute"),
+                        QStringLiteral("615"), QStringLiteral("--spare"), QStringLiteral("3"), QStringLiteral("--count"), QStringLiteral("2")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("FFFFE7C1D598CFFFFEA\nFFFFE7C1D598CFFFFDB\n"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TstTxE2e::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLine");
+
+    const QString worked = QStringLiteral("FFFFE7C1D598FFFFFE7");
+    const QStringList receiver1{QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--expected"), QStringLiteral("1")};
+    QTest::newRow("decode accepted") << QStringList{QStringLiteral("decode"), worked, QStringLiteral("--now"), QStringLiteral("10:15")} + receiver1
+                                     << 0 << QStringLiteral("frame            FFFFE7C1D598FFFFFE7");
+    QTest::newRow("decode refused") << QStringList{QStringLiteral("decode"), worked, QStringLiteral("--now"), QStringLiteral("10:21")} + receiver1
+                                    << 1 << QStringLiteral("frame            FFFFE7C1D598FFFFFE7");
+    QTest::newRow("decode malformed") << QStringList{QStringLiteral("decode"), QStringLiteral("FFFFE7C1D598FFFFFE")} << 2
+                                      << QStringLiteral("quorvantel-tx: malformed frame \"FFFFE7C1D598FFFFFE\": 18 characters, a frame has 19");
+    QTest::newRow("channel 4") << QStringList{QStringLiteral("send"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
+                                              QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("4")}
+                               << 2 << QStringLiteral("quorvantel-tx: --channel must be a whole number from 0 to 3, not \"4\"");
+    QTest::newRow("program help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("Usage: quorvantel-tx COMMAND [OPTIONS]");
+    QTest::newRow("send help") << QStringList{QStringLiteral("send"), QStringLiteral("--help")} << 0
+                               << QStringLiteral("Usage: quorvantel-tx send --receiver N --remote R --channel C [OPTIONS]");
+    QTest::newRow("decode help") << QStringList{QStringLiteral("decode"), QStringLiteral("-h")} << 0
+                                 << QStringLiteral("Usage: quorvantel-tx decode FRAME [--receiver N] [--expected K] [--now HH:MM] [--disabled]");
+    QTest::newRow("reset help") << QStringList{QStringLiteral("reset"), QStringLiteral("--help")} << 0
+                                << QStringLiteral("Usage: quorvantel-tx reset --receiver N --remote R");
+}
+
+void TstTxE2e::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, firstLine);
+    const Run run = tx(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString shown = exitCode == 2 ? run.err : run.out;
+    QCOMPARE(shown.section(QLatin1Char('\n'), 0, 0), firstLine);
+    if (exitCode == 2)
+        QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+}
+
+QTEST_GUILESS_MAIN(TstTxE2e)
+#include "tst_tx_e2e.moc"
