@@ -352,7 +352,8 @@ QString helpText(std::optional<Command> command)
         QString text = send ? QStringLiteral("Usage: quorvantel-tx send --receiver N --remote R --channel C [OPTIONS]\n"
                                              "Presses a key of remote R: connects to the receiver, writes one frame per press\n"
                                              "on that one connection and, after each press, advances the code this\n"
-                                             "transmitter holds for receiver N, remote R.\n")
+                                             "transmitter holds for receiver N, remote R. The receiver answers nothing:\n"
+                                             "exit status 0 means sent, not accepted; decode tells what it will decide.\n")
                             : QStringLiteral("Usage: quorvantel-tx frame --receiver N --remote R --channel C [OPTIONS]\n"
                                              "Prints the frame, one line per press, that send would send with the same\n"
                                              "options. Sends nothing and changes no stored code.\n");
@@ -365,7 +366,8 @@ QString helpText(std::optional<Command> command)
             "  --channel C     channel, 0..3 (the receiver's channels 1 to 4)\n"
             "  --minute M      time stamp in minutes after midnight, 0..4095 (default: now)\n"
             "  --spare S       spare nibble, 0..15 (default 0)\n"
-            "  --code K        rolling code of the first press, 0..1048575 (default: the stored code)\n"
+            "  --code K        rolling code of the first press, 0..1048575 (default: the stored code);\n"
+            "                  send stores the code after the last one sent\n"
             "  --count K       number of presses, on the same connection (default 1)\n"
             "  --interval MS   pause between presses in milliseconds (default 500)\n");
         return text;
