@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -206,41 +207,66 @@ QWidget *Frm_Ricevi::buildTabReceiver()
 {
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabQuorvantel"));
+    const QFontMetrics metrics(font());
 
-    captionLabel(tab, QStringLiteral("Lab_Server(3)"), QStringLiteral("Host:"), tabRect(240, 600, 600));
-    Lab_IP[2] = valueField(tab, QStringLiteral("Lab_IP(2)"), QStringLiteral("Nome del computer"), tabRect(840, 600, 2775));
-    captionLabel(tab, QStringLiteral("Lab_Server(2)"), QStringLiteral("Indirizzo IP privato:"), tabRect(240, 960, 1560));
+    static const char *const ordinals[] = {"primo", "secondo", "terzo", "quarto"};
+    QStringList channelCaptions;
+    for (int n = 0; n < 4; ++n)
+        channelCaptions.append(QStringLiteral("Funzione %1° canale:").arg(n + 1));
+    int captionWidth = 0;
+    for (const QString &caption : channelCaptions + QStringList{QStringLiteral("Indirizzo IP privato:"),
+                                                                QStringLiteral("Indirizzo IP pubblico:"),
+                                                                QStringLiteral("Frame in arrivo:")})
+        captionWidth = std::max(captionWidth, metrics.horizontalAdvance(caption));
+
+    // Fields start where the layout puts them, or further right where the captions need it in the
+    // desktop's font; right edges stay put.
+    const int captionLeft = px(240);
+    const int fieldLeft = std::max(px(1800), captionLeft + captionWidth + 8);
+    const int rightEdge = px(1800) + px(3975);
+    const int buttonLeft = px(5280);
+    const int portLeft = rightEdge - px(855);
+    const int portCaptionWidth = metrics.horizontalAdvance(QStringLiteral("Porta:")) + 4;
+    const int addressRight = portLeft - portCaptionWidth - 8;
+    const auto span = [](int left, int topTwips, int right) { return QRect(left, tabRect(0, topTwips, 0).top(), right - left, FieldHeight); };
+
+    const int hostLeft = std::max(px(840), captionLeft + metrics.horizontalAdvance(QStringLiteral("Host:")) + 8);
+    captionLabel(tab, QStringLiteral("Lab_Server(3)"), QStringLiteral("Host:"), span(captionLeft, 600, hostLeft));
+    Lab_IP[2] = valueField(tab, QStringLiteral("Lab_IP(2)"), QStringLiteral("Nome del computer"),
+                           span(hostLeft, 600, hostLeft + px(2775)));
+    captionLabel(tab, QStringLiteral("Lab_Server(2)"), QStringLiteral("Indirizzo IP privato:"),
+                 span(captionLeft, 960, fieldLeft));
     Lab_IP[0] = valueField(tab, QStringLiteral("Lab_IP(0)"), QStringLiteral("Indirizzo IP privato"),
-                           tabRect(1800, 960, 2250));
+                           span(fieldLeft, 960, addressRight));
     captionLabel(tab, QStringLiteral("Lab_Server(0)"), QStringLiteral("Indirizzo IP pubblico:"),
-                 tabRect(240, 1320, 1560));
+                 span(captionLeft, 1320, fieldLeft));
     Lab_IP[1] = valueField(tab, QStringLiteral("Lab_IP(1)"), QStringLiteral("Indirizzo IP pubblico (internet)"),
-                           tabRect(1800, 1320, 2250));
+                           span(fieldLeft, 1320, addressRight));
     auto *portCaption = captionLabel(tab, QStringLiteral("Lab_Server(1)"), QStringLiteral("Porta:"),
-                                     tabRect(4140, 1320, 780));
+                                     span(portLeft - portCaptionWidth - 2, 1320, portLeft - 2));
     portCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Txt_Porta = textBox(tab, QStringLiteral("Txt_Porta"),
                         QStringLiteral("Numero della porta di comunicazione. Sona validi i valori da 1 a 65535"),
-                        QStringLiteral("Porta"), tabRect(4920, 1320, 855));
+                        QStringLiteral("Porta"), span(portLeft, 1320, rightEdge));
 
     separator(tab, QStringLiteral("Lin_Ric(0)"), QStringLiteral("Lin_Ric(1)"), 1830);
-    captionLabel(tab, QStringLiteral("Lab_Server(8)"), QStringLiteral("Frame in arrivo:"), tabRect(240, 2040, 1560));
+    captionLabel(tab, QStringLiteral("Lab_Server(8)"), QStringLiteral("Frame in arrivo:"),
+                 span(captionLeft, 2040, fieldLeft));
     Lab_Dati = valueField(tab, QStringLiteral("Lab_Dati"), QStringLiteral("Codice arrivato dal telecomando"),
-                          tabRect(1800, 2040, 3975));
+                          span(fieldLeft, 2040, rightEdge));
     separator(tab, QStringLiteral("Lin_Ric(3)"), QStringLiteral("Lin_Ric(2)"), 2450);
 
-    static const char *const ordinals[] = {"primo", "secondo", "terzo", "quarto"};
     for (int n = 0; n < 4; ++n) {
         const int top = 2640 + 360 * n;
-        const QString caption = QStringLiteral("Funzione %1° canale:").arg(n + 1);
-        captionLabel(tab, QStringLiteral("Lab_Server(%1)").arg(4 + n), caption, tabRect(240, top, 1560));
+        const QString &caption = channelCaptions[n];
+        captionLabel(tab, QStringLiteral("Lab_Server(%1)").arg(4 + n), caption, span(captionLeft, top, fieldLeft));
         Txt_Chn[n] = textBox(tab, QStringLiteral("Txt_Chn(%1)").arg(n),
                              QStringLiteral("Programma che si attiva alla pressione del %1 tasto sul telecomando")
                                  .arg(QLatin1String(ordinals[n])),
-                             caption.chopped(1), tabRect(1800, top, 3375));
+                             caption.chopped(1), span(fieldLeft, top, buttonLeft - 6));
         Cmd_Esegui[n] = button(tab, QStringLiteral("Cmd_Esegui(%1)").arg(n), QStringLiteral(">"),
                                QStringLiteral("Esegui la funzione associata al %1 canale").arg(QLatin1String(ordinals[n])),
-                               tabRect(5280, top, 495));
+                               span(buttonLeft, top, rightEdge));
         connect(Cmd_Esegui[n], &QPushButton::clicked, this, [this, n] { Cmd_Esegui_Click(n); });
     }
     return tab;
@@ -250,13 +276,6 @@ QWidget *Frm_Ricevi::buildTabRemotes()
 {
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabTelecomandi"));
-
-    Lst_Telecomandi = new QListWidget(tab);
-    Lst_Telecomandi->setObjectName(QStringLiteral("Lst_Telecomandi"));
-    Lst_Telecomandi->setGeometry(tabRect(240, 600, 3375, px(3435)));
-    Lst_Telecomandi->setToolTip(QStringLiteral("Stato dei telecomandi associati al ricevitore"));
-    Lst_Telecomandi->setAccessibleName(QStringLiteral("Telecomandi"));
-    Lst_Telecomandi->setSelectionMode(QAbstractItemView::SingleSelection);
 
     struct ButtonSpec {
         QPushButton **target;
@@ -277,10 +296,27 @@ QWidget *Frm_Ricevi::buildTabRemotes()
         {&Cmd_Rileggi, "Cmd_Rileggi", "Rileggi", "Carica le impostazioni salvate", &Frm_Ricevi::Cmd_Rileggi_Click},
         {&Cmd_Salva, "Cmd_Salva", "Salva", "Salva le impostazioni", &Frm_Ricevi::Cmd_Salva_Click},
     };
+
+    // The button column keeps its right edge and widens into the list where a caption needs it.
+    const QFontMetrics metrics(font());
+    int buttonWidth = px(1815);
+    for (const ButtonSpec &spec : specs)
+        buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(QString::fromUtf8(spec.caption)) + 20);
+    const int buttonLeft = px(3960) + px(1815) - buttonWidth;
+    const int listRight = std::min(px(240) + px(3375), buttonLeft - 16);
+
+    Lst_Telecomandi = new QListWidget(tab);
+    Lst_Telecomandi->setObjectName(QStringLiteral("Lst_Telecomandi"));
+    Lst_Telecomandi->setGeometry(px(240), tabRect(0, 600, 0).top(), listRight - px(240), px(3435));
+    Lst_Telecomandi->setToolTip(QStringLiteral("Stato dei telecomandi associati al ricevitore"));
+    Lst_Telecomandi->setAccessibleName(QStringLiteral("Telecomandi"));
+    Lst_Telecomandi->setSelectionMode(QAbstractItemView::SingleSelection);
+
     int top = 600;
     for (const ButtonSpec &spec : specs) {
         *spec.target = button(tab, QString::fromUtf8(spec.name), QString::fromUtf8(spec.caption),
-                              QString::fromUtf8(spec.toolTip), tabRect(3960, top, 1815, px(495)));
+                              QString::fromUtf8(spec.toolTip),
+                              QRect(buttonLeft, tabRect(0, top, 0).top(), buttonWidth, px(495)));
         connect(*spec.target, &QPushButton::clicked, this, spec.handler);
         top += 600;
     }
@@ -291,15 +327,24 @@ QWidget *Frm_Ricevi::buildTabCoding()
 {
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabCodifica"));
-    captionLabel(tab, QStringLiteral("Lab_Avanzate(0)"), QStringLiteral("Numero del ricevitore:"),
-                 tabRect(1200, 1200, 1770));
+    const QFontMetrics metrics(font());
+    const QString numberCaption = QStringLiteral("Numero del ricevitore:");
+    const int numberLeft = std::max(px(3000), px(1200) + metrics.horizontalAdvance(numberCaption) + 8);
+    const int soundLeft = std::max(px(1920), px(1200) + metrics.horizontalAdvance(QStringLiteral("Suono:")) + 8);
+    const int rightEdge = px(1920) + px(2775);
+
+    captionLabel(tab, QStringLiteral("Lab_Avanzate(0)"), numberCaption,
+                 tabRect(1200, 1200, 0).adjusted(0, 0, numberLeft - px(1200), 0));
     Txt_NumeroD = textBox(tab, QStringLiteral("Txt_NumeroD"),
                           QStringLiteral("Numero del ricevitore. Sono validi i valori da 1 a 1048575"),
-                          QStringLiteral("Numero del ricevitore"), tabRect(3000, 1200, 1695));
+                          QStringLiteral("Numero del ricevitore"),
+                          QRect(numberLeft, tabRect(0, 1200, 0).top(), rightEdge - numberLeft, FieldHeight));
     separator(tab, QStringLiteral("Lin_Cod(0)"), QStringLiteral("Lin_Cod(1)"), 2280);
-    captionLabel(tab, QStringLiteral("Lab_Telecomando(5)"), QStringLiteral("Suono:"), tabRect(1200, 3120, 700));
+    captionLabel(tab, QStringLiteral("Lab_Telecomando(5)"), QStringLiteral("Suono:"),
+                 tabRect(1200, 3120, 0).adjusted(0, 0, soundLeft - px(1200), 0));
     Txt_Suono = textBox(tab, QStringLiteral("Txt_Suono"), QStringLiteral("File sonoro per tasto premuto"),
-                        QStringLiteral("Suono"), tabRect(1920, 3120, 2775));
+                        QStringLiteral("Suono"),
+                        QRect(soundLeft, tabRect(0, 3120, 0).top(), rightEdge - soundLeft, FieldHeight));
     return tab;
 }
 
