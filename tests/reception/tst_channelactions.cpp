@@ -3,7 +3,10 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <signal.h>
 
 #include <cmath>
 
@@ -75,6 +78,7 @@ private slots:
     void startedProgramLeavesItsMarker();
     void argumentsAreSplitLikeACommandLine_data();
     void argumentsAreSplitLikeACommandLine();
+    void startedProgramDoesNotHoldTheReceiversSocket();
     void nothingToStartIsIgnored_data();
     void nothingToStartIsIgnored();
     void acceptanceSoundPath_data();
@@ -135,6 +139,33 @@ void TestChannelActions::argumentsAreSplitLikeACommandLine()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     QCOMPARE(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+}
+
+// A program that outlives the receiver must not keep its port: the socket is not inherited.
+void TestChannelActions::startedProgramDoesNotHoldTheReceiversSocket()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(!dir.path().contains(QLatin1Char(' ')));
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::Any, 0));
+    const quint16 port = server.serverPort();
+
+    ChannelActions::DetachedProcessStarter starter;
+    starter.start(QStringLiteral("/bin/sh -c \"echo $$ > %1.part && mv %1.part %1 && exec sleep 60\"").arg(pidFile));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), Timeout);
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    bool ok = false;
+    const pid_t pid = file.readAll().trimmed().toInt(&ok);
+    QVERIFY(ok && pid > 0);
+    const auto cleanup = qScopeGuard([pid] { ::kill(pid, SIGTERM); });
+
+    server.close();
+    QTcpServer again;
+    QVERIFY2(again.listen(QHostAddress::Any, port), qPrintable(again.errorString()));
 }
 
 void TestChannelActions::nothingToStartIsIgnored_data()

@@ -255,14 +255,17 @@ void TestWinsock::eachFrameIsItsOwnArrival()
         WorkedExample,
         QByteArray("\xFF\x00\x80 garbage bytes!!", 19),
         CommandFrame::encode({1, 3, 2, 615, 0, 2}).toLatin1(),
+        // A frame split over two arrivals: each part is judged, and refused, on its own.
+        CommandFrame::encode({1, 3, 2, 615, 0, 3}).toLatin1().left(10),
+        CommandFrame::encode({1, 3, 2, 615, 0, 3}).toLatin1().mid(10),
     };
     for (qsizetype i = 0; i < frames.size(); ++i) {
         client->write(frames.at(i));
         QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), i + 1, Timeout);
     }
     QCOMPARE(receiver.arrivals, frames);
-    QCOMPARE(receiver.totals, (QList<int>{5, 19, 19, 19, 19}));
-    QCOMPARE(receiver.accepted, (QList<bool>{false, true, false, false, true}));
+    QCOMPARE(receiver.totals, (QList<int>{5, 19, 19, 19, 19, 10, 9}));
+    QCOMPARE(receiver.accepted, (QList<bool>{false, true, false, false, true, false, false}));
     QCOMPARE(receiver.codes[2], 3);
     QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
     QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
