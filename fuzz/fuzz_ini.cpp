@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <optional>
@@ -32,9 +33,15 @@ QByteArray trimBlanks(QByteArray bytes)
     return bytes;
 }
 
+// UTF-8 to text, a leading U+FEFF included (QString::fromUtf8 would drop it).
+QString fromUtf8(const QByteArray &bytes)
+{
+    return QString::fromUtf8(" " + bytes).mid(1);
+}
+
 QString name(const QString &text)
 {
-    return QString::fromUtf8(trimBlanks(text.toUtf8()));
+    return fromUtf8(trimBlanks(text.toUtf8()));
 }
 
 bool same(const QString &a, const QString &b)
@@ -51,7 +58,7 @@ QString expectedReading(const QString &written)
     bytes = trimBlanks(bytes);
     if (bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"')
         bytes = bytes.mid(1, bytes.size() - 2);
-    const QList<uint> characters = QString::fromUtf8(bytes).toUcs4();
+    const QList<uint> characters = fromUtf8(bytes).toUcs4();
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()),
                              std::min<qsizetype>(characters.size(), IniText::MaxValueLength));
 }
@@ -69,9 +76,9 @@ Names namesIn(const QByteArray &text)
         const QByteArray body = trimBlanks(line);
         if (body.startsWith('[') && body.contains(']')) {
             if (names.sections.size() < 12)
-                names.sections.append(QString::fromUtf8(body.mid(1, body.indexOf(']') - 1)));
+                names.sections.append(fromUtf8(body.mid(1, body.indexOf(']') - 1)));
         } else if (body.contains('=') && names.keys.size() < 12) {
-            names.keys.append(QString::fromUtf8(body.left(body.indexOf('='))));
+            names.keys.append(fromUtf8(body.left(body.indexOf('='))));
         }
     }
     for (const char *fixed : {"Quorvantel", "Rolling Code", "Nuova"})
@@ -81,10 +88,12 @@ Names namesIn(const QByteArray &text)
     return names;
 }
 
-void check(bool condition)
+void check(bool condition, const char *invariant)
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", invariant);
         std::abort();
+    }
 }
 
 } // namespace
@@ -101,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QString value;
     if (nul >= 0) {
         const QList<QByteArray> parts = input.mid(nul + 1).split('\0');
-        section = QString::fromUtf8(parts.value(0));
-        key = QString::fromUtf8(parts.value(1));
-        value = QString::fromUtf8(parts.value(2));
+        section = fromUtf8(parts.value(0));
+        key = fromUtf8(parts.value(1));
+        value = fromUtf8(parts.value(2));
     } else {
         std::uint32_t hash = 2166136261u;
         for (const char c : text)
@@ -111,18 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         section = names.sections.at(hash % names.sections.size());
         key = names.keys.at((hash >> 8) % names.keys.size());
         const qsizetype from = text.isEmpty() ? 0 : (hash >> 16) % text.size();
-        value = QString::fromUtf8(text.mid(from, (hash >> 24) % 300));
+        value = fromUtf8(text.mid(from, (hash >> 24) % 300));
     }
 
     const QByteArray after = IniText::withValue(text, section, key, value);
     if (!IniText::isStorable(section, key)) {
-        check(after == text);
+        check(after == text, "a refused write changes nothing");
         return 0;
     }
 
     // The write reads back as the rules transform it, and writing it again changes nothing.
-    check(IniText::value(after, section, key) == std::optional<QString>(expectedReading(value)));
-    check(IniText::withValue(after, section, key, value) == after);
+    check(IniText::value(after, section, key) == std::optional<QString>(expectedReading(value)), "written value reads back");
+    check(IniText::withValue(after, section, key, value) == after, "writing again changes nothing");
 
     // Only one stretch changed, and it removed no line break: every other line is kept byte for byte.
     qsizetype prefix = 0;
@@ -132,16 +141,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     while (suffix < text.size() - prefix && suffix < after.size() - prefix
            && text[text.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
-    check(!text.mid(prefix, text.size() - prefix - suffix).contains('\n'));
+    check(!text.mid(prefix, text.size() - prefix - suffix).contains('\n'), "no line break removed");
     const qsizetype addedBreaks = after.count('\n') - text.count('\n');
-    check(addedBreaks >= 0 && addedBreaks <= 3);
+    check(addedBreaks >= 0 && addedBreaks <= 3, "at most three line breaks added");
 
     // Every other value reads as before.
     for (const QString &otherSection : names.sections) {
         for (const QString &otherKey : names.keys) {
             if (same(otherSection, section) && same(otherKey, key))
                 continue;
-            check(IniText::value(after, otherSection, otherKey) == IniText::value(text, otherSection, otherKey));
+            check(IniText::value(after, otherSection, otherKey) == IniText::value(text, otherSection, otherKey), "other values unchanged");
         }
     }
     return 0;

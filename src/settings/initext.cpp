@@ -50,6 +50,16 @@ QString trimmed(const QString &text)
     return text.mid(from, to - from);
 }
 
+// UTF-8 to text, keeping a leading U+FEFF: QString::fromUtf8 would drop it as a byte-order mark, and
+// a name or value that begins with one would then never read back as written.
+QString decoded(QByteArrayView bytes)
+{
+    static constexpr QByteArrayView Mark("\xEF\xBB\xBF");
+    if (!bytes.startsWith(Mark))
+        return QString::fromUtf8(bytes);
+    return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(Mark.size()));
+}
+
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -66,14 +76,14 @@ Line classify(const QByteArray &text, qsizetype begin, qsizetype end, qsizetype 
         const qsizetype close = body.indexOf(']');
         if (close >= 0) {
             line.kind = LineKind::Section;
-            line.name = QString::fromUtf8(trimmed(body.sliced(1, close - 1)));
+            line.name = decoded(trimmed(body.sliced(1, close - 1)));
         }
         return line;
     }
     const qsizetype equals = content.indexOf('=');
     if (equals >= 0) {
         line.kind = LineKind::Key;
-        line.name = QString::fromUtf8(trimmed(content.first(equals)));
+        line.name = decoded(trimmed(content.first(equals)));
         line.valueBegin = begin + equals + 1;
     }
     return line;
@@ -181,7 +191,7 @@ std::optional<QString> value(const QByteArray &fileText, const QString &section,
     QByteArrayView raw = trimmed(QByteArrayView(fileText.constData() + line.valueBegin, line.end - line.valueBegin));
     if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
         raw = raw.sliced(1, raw.size() - 2);
-    return cutToMaxLength(QString::fromUtf8(raw));
+    return cutToMaxLength(decoded(raw));
 }
 
 QByteArray withValue(const QByteArray &fileText, const QString &section, const QString &key, const QString &value)

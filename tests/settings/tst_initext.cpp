@@ -61,6 +61,10 @@ void TstIniText::value_data()
     QTest::newRow("no final line break") << QByteArray("[A]\nk=v") << "A" << "k" << std::optional<QString>(u"v"_s);
     QTest::newRow("UTF-8") << QByteArray("[A]\nk=perch\xc3\xa9\n") << "A" << "k" << std::optional<QString>(u"perché"_s);
     QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[A]\nk=v\n") << "A" << "k" << std::optional<QString>(u"v"_s);
+    QTest::newRow("mark inside the file is part of a name") << QByteArray("[B]\n[\xef\xbb\xbf""A]\nk=v\n") << u"\uFEFFA"_s << "k"
+                                                            << std::optional<QString>(u"v"_s);
+    QTest::newRow("value beginning with a mark") << QByteArray("[A]\nk=\xef\xbb\xbf""v\n") << "A" << "k"
+                                                 << std::optional<QString>(u"\uFEFFv"_s);
     QTest::newRow("comment is no key") << QByteArray("[A]\n;k=v\n") << "A" << "k" << Missing;
     QTest::newRow("key before any section") << QByteArray("k=v\n[A]\n") << "A" << "k" << Missing;
     QTest::newRow("duplicate key: first wins") << QByteArray("[A]\nk=1\nK=2\n") << "A" << "k" << std::optional<QString>(u"1"_s);
@@ -175,7 +179,7 @@ void TstIniText::writtenValueReadsBack()
     QFETCH(QString, written);
     QFETCH(QString, read);
     const QByteArray before = "[Quorvantel]\r\nPorta=100\r\n[Telecomandi]\r\n001=1\r\n";
-    for (const QString &section : {u"Quorvantel"_s, u"Telecomandi"_s, u"Nuova"_s}) {
+    for (const QString &section : {u"Quorvantel"_s, u"Telecomandi"_s, u"Nuova"_s, u"\uFEFFMarcata"_s}) {
         const QByteArray after = IniText::withValue(before, section, u"CHN1"_s, written);
         QCOMPARE(IniText::value(after, section, u"chn1"_s), std::optional<QString>(read));
         QCOMPARE(IniText::value(after, u"Quorvantel"_s, u"Porta"_s), std::optional<QString>(u"100"_s));
