@@ -2,7 +2,7 @@
 // loopback and a real settings file beside the test executable.
 
 #include "commandframe.h"
-#include "fakes.h"
+#include "windowfixture.h"
 #include "frm_about.h"
 #include "frm_ricevi.h"
 #include "generale.h"
@@ -24,26 +24,6 @@
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
-
 // Worked example: receiver 1, remote 3, channel 2, 10:15, spare 0, code 1.
 const QByteArray WorkedExample = "FFFFE7C1D598FFFFFE7";
 
@@ -54,33 +34,20 @@ class TestFrmRicevi : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServices> m_fakes;
-    std::unique_ptr<Frm_Ricevi> m_window;
-    QString m_ini;
+    WindowFixture m_fixture;
+    std::unique_ptr<TestServices> &m_fakes = m_fixture.fakes;
+    std::unique_ptr<Frm_Ricevi> &m_window = m_fixture.window;
+    const QString &m_ini = m_fixture.ini;
 
-    template <typename T> T *control(const QString &name)
-    {
-        T *found = m_window->findChild<T *>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
-    }
-    QLineEdit *field(const QString &name) { return control<QLineEdit>(name); }
-    QListWidget *list() { return control<QListWidget>(QStringLiteral("Lst_Telecomandi")); }
-    QAction *menu(const QString &name) { return control<QAction>(name); }
-    QString datiText() { return control<QLabel>(QStringLiteral("Lab_Dati"))->text(); }
-
-    void load()
-    {
-        m_window = std::make_unique<Frm_Ricevi>(m_fakes->make());
-        m_window->Form_Load();
-    }
-
-    void loadWith(const QByteArray &ini)
-    {
-        writeFile(m_ini, ini);
-        load();
-    }
+    template <typename T> T *control(const QString &name) { return m_fixture.control<T>(name); }
+    QLineEdit *field(const QString &name) { return m_fixture.field(name); }
+    QListWidget *list() { return m_fixture.list(); }
+    QAction *menu(const QString &name) { return m_fixture.menu(name); }
+    QString datiText() { return m_fixture.datiText(); }
+    void load() { m_fixture.load(); }
+    void loadWith(const QByteArray &ini) { m_fixture.loadWith(ini); }
+    std::unique_ptr<QTcpSocket> connectClient(quint16 port) { return m_fixture.connectClient(port); }
+    void sendAndJudge(QTcpSocket &client, const QByteArray &bytes) { QVERIFY(m_fixture.sendAndJudge(client, bytes)); }
 
     QList<int> checkedRows()
     {
@@ -93,40 +60,9 @@ private:
 
     void check(int row, bool on) { list()->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
 
-    // A connected client of the window's listener.
-    std::unique_ptr<QTcpSocket> connectClient(quint16 port)
-    {
-        auto client = std::make_unique<QTcpSocket>();
-        client->connectToHost(QHostAddress::LocalHost, port);
-        if (!client->waitForConnected(5000))
-            return nullptr;
-        QTest::qWait(0);
-        return client;
-    }
-
-    // Sends bytes and waits until the window has judged them (the label is written either way).
-    void sendAndJudge(QTcpSocket &client, const QByteArray &bytes)
-    {
-        QSignalSpy arrivals(&m_window->socket(), &Winsock::DataArrival);
-        client.write(bytes);
-        client.flush();
-        QTRY_VERIFY_WITH_TIMEOUT(arrivals.count() >= 1, 5000);
-    }
-
 private slots:
-    void init()
-    {
-        m_ini = Generale::settingsFilePath();
-        QFile::remove(m_ini);
-        Generale::RollingCode.fill(0);
-        m_fakes = std::make_unique<TestServices>();
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        QFile::remove(m_ini);
-    }
+    void init() { m_fixture.reset(); }
+    void cleanup() { m_fixture.tearDown(); }
 
     void startsFromDefaultsWithoutSettingsFile()
     {
@@ -227,7 +163,7 @@ private slots:
         control<QPushButton>(QStringLiteral("Cmd_Salva"))->click();
         QCOMPARE(Generale::ReadSetting(Generale::SectionRemotes, QStringLiteral("128"), QStringLiteral("x"), m_ini),
                  QStringLiteral("0"));
-        QCOMPARE(readFile(m_ini).count("=0"), 128);
+        QCOMPARE(readWholeFile(m_ini).count("=0"), 128);
 
         control<QPushButton>(QStringLiteral("Cmd_SelezionaTutto"))->click();
         control<QPushButton>(QStringLiteral("Cmd_Salva"))->click();
@@ -292,7 +228,7 @@ private slots:
 
     void acceptedFrameRunsChannelPlaysSoundAndConsumesCode()
     {
-        const quint16 port = freePort();
+        const quint16 port = freeLoopbackPort();
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port)
                  + "\nCHN3=/usr/bin/programma --canale 3\nSuono=campanello.wav\n[Telecomandi]\n003=1\n");
         auto client = connectClient(port);
@@ -330,33 +266,33 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QTime, now);
-        const quint16 port = freePort();
+        const quint16 port = freeLoopbackPort();
         m_fakes->now = now;
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\nCHN3=x\nCHN4=y\nSuono=s.wav\n[Telecomandi]\n003=1\n");
-        const QByteArray before = readFile(m_ini);
+        const QByteArray before = readWholeFile(m_ini);
         auto client = connectClient(port);
         QVERIFY(client);
         sendAndJudge(*client, bytes);
         QCOMPARE(datiText(), QStringLiteral("Richiesta errata"));
         QVERIFY(m_fakes->starter->started.isEmpty());
         QVERIFY(m_fakes->sound->played.isEmpty());
-        QCOMPARE(readFile(m_ini), before);
+        QCOMPARE(readWholeFile(m_ini), before);
         QCOMPARE(Generale::RollingCode[2], 1);
     }
 
     void channelButtonRunsWithoutSoundOrCode()
     {
-        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freePort()) + "\nCHN2=/bin/echo due\nSuono=s.wav\n");
-        const QByteArray before = readFile(m_ini);
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\nCHN2=/bin/echo due\nSuono=s.wav\n");
+        const QByteArray before = readWholeFile(m_ini);
         control<QPushButton>(QStringLiteral("Cmd_Esegui(1)"))->click();
         QCOMPARE(m_fakes->starter->started, QStringList{QStringLiteral("/bin/echo due")});
         QVERIFY(m_fakes->sound->played.isEmpty());
-        QCOMPARE(readFile(m_ini), before);
+        QCOMPARE(readWholeFile(m_ini), before);
     }
 
     void secondClientWaitsForTheFirst()
     {
-        const quint16 port = freePort();
+        const quint16 port = freeLoopbackPort();
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
         auto first = connectClient(port);
         QVERIFY(first);
@@ -373,7 +309,7 @@ private slots:
 
     void reconnectMenuDoesNothingWhileListening()
     {
-        const quint16 port = freePort();
+        const quint16 port = freeLoopbackPort();
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
         QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
         menu(QStringLiteral("MenuRiconnetti"))->trigger();
@@ -397,7 +333,7 @@ private slots:
 
     void exitPaths()
     {
-        const quint16 port = freePort();
+        const quint16 port = freeLoopbackPort();
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
         QVERIFY(m_fakes->tray->isShown());
         auto client = connectClient(port);

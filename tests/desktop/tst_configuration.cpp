@@ -1,0 +1,267 @@
+// Configuring the receiver from its window: the configuration state, the save with its port
+// correction, and the keyboard rules of the input fields.
+
+#include "commandframe.h"
+#include "windowfixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray WorkedExample = "FFFFE7C1D598FFFFFE7"; // receiver 1, remote 3, channel 2, 10:15, code 1
+
+} // namespace
+
+class TestConfiguration : public QObject
+{
+    Q_OBJECT
+
+private:
+    WindowFixture f;
+
+    void configure()
+    {
+        f.fakes->messages.answers = {Messages::Yes};
+        f.menu(QStringLiteral("MenuConfigura"))->trigger();
+    }
+
+    // Shown and active, so focus moves can be observed.
+    void showWindow()
+    {
+        f.window->show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    }
+
+private slots:
+    void init() { f.reset(); }
+    void cleanup() { f.tearDown(); }
+
+    void configureAnsweredNoKeepsListening()
+    {
+        const quint16 port = freeLoopbackPort();
+        f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
+        f.fakes->messages.answers = {Messages::No};
+        f.menu(QStringLiteral("MenuConfigura"))->trigger();
+
+        QCOMPARE(f.fakes->messages.shown.size(), 1);
+        QCOMPARE(f.fakes->messages.shown[0].text, QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"));
+        QCOMPARE(f.fakes->messages.shown[0].title, QStringLiteral("Configurazione del ricevitore"));
+        QCOMPARE(f.fakes->messages.shown[0].style, int(Messages::QuestionYesNo));
+        QCOMPARE(f.window->socket().State(), std::int16_t(Winsock::StateListening));
+        QVERIFY(!f.field(QStringLiteral("Txt_Porta"))->isEnabled());
+        QVERIFY(f.menu(QStringLiteral("MenuConfigura"))->isEnabled());
+    }
+
+    void configureClosesTheSocketAndUnlocksTheFields()
+    {
+        const quint16 port = freeLoopbackPort();
+        f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
+        auto client = f.connectClient(port);
+        QVERIFY(client);
+        QTRY_COMPARE(f.window->socket().State(), std::int16_t(Winsock::StateConnected));
+
+        configure();
+        QCOMPARE(f.window->socket().State(), std::int16_t(Winsock::StateClosed));
+        QTRY_COMPARE(client->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(!f.connectClient(port)); // nobody listens in the configuration state
+
+        for (const char *name : {"Txt_Porta", "Txt_Chn(0)", "Txt_Chn(3)", "Txt_NumeroD", "Txt_Suono"})
+            QVERIFY2(f.field(QString::fromLatin1(name))->isEnabled(), name);
+        for (int n = 0; n < 4; ++n)
+            QVERIFY(!f.control<QPushButton>(QStringLiteral("Cmd_Esegui(%1)").arg(n))->isEnabled());
+        QVERIFY(!f.control<QPushButton>(QStringLiteral("Cmd_ResetTelecomandi"))->isHidden());
+        QVERIFY(!f.menu(QStringLiteral("MenuRiconnetti"))->isEnabled());
+        QVERIFY(!f.menu(QStringLiteral("MenuConfigura"))->isEnabled());
+        QVERIFY(f.menu(QStringLiteral("MenuSalvaConf"))->isEnabled());
+    }
+
+    void saveCorrectsThePort_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << "" << "100";
+        QTest::newRow("not a number") << "abc" << "100";
+        QTest::newRow("above the range") << "70000" << "65535";
+        QTest::newRow("zero") << "0" << "1";
+        QTest::newRow("negative") << "-5" << "1";
+        QTest::newRow("blanks kept as typed") << " 4000 " << " 4000 ";
+    }
+
+    void saveCorrectsThePort()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
+        configure();
+        f.field(QStringLiteral("Txt_Porta"))->setText(typed);
+        f.menu(QStringLiteral("MenuSalvaConf"))->trigger();
+        QCOMPARE(f.setting(Generale::SectionReceiver, QStringLiteral("Porta")), stored.trimmed());
+        QVERIFY(readWholeFile(f.ini).contains("Porta=" + stored.toUtf8() + "\n"));
+        QCOMPARE(f.field(QStringLiteral("Txt_Porta"))->text(), stored.trimmed());
+    }
+
+    // Reconfigured while running: the old port goes quiet, the new one serves the new program.
+    void saveServesTheNewConfiguration()
+    {
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(QStringLiteral("nuovo.marker"));
+        const quint16 oldPort = freeLoopbackPort();
+        QFile::remove(f.ini);
+        {
+            QFile file(f.ini);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Quorvantel]\nPorta=" + QByteArray::number(oldPort) + "\nID_Dis=9\n[Telecomandi]\n003=1\n");
+        }
+        Services services = f.fakes->make();
+        services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
+        f.window = std::make_unique<Frm_Ricevi>(services);
+        f.window->Form_Load();
+        f.list()->item(4)->setCheckState(Qt::Checked); // not stored: the save gives it up
+
+        configure();
+        QTcpServer holder; // a port that is free now
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        const quint16 newPort = holder.serverPort();
+        holder.close();
+        f.field(QStringLiteral("Txt_Porta"))->setText(QString::number(newPort));
+        f.field(QStringLiteral("Txt_Chn(2)"))->setText(QStringLiteral("  touch ") + marker + QStringLiteral("  "));
+        f.field(QStringLiteral("Txt_NumeroD"))->setText(QStringLiteral("1"));
+        f.field(QStringLiteral("Txt_Suono"))->setText(QStringLiteral("campanello.wav"));
+        f.menu(QStringLiteral("MenuSalvaConf"))->trigger();
+
+        QCOMPARE(f.fakes->messages.shown.last().text,
+                 QStringLiteral("La configurazione del ricevitore è stata salvata ed il ricevitore è attivo con le "
+                                "nuove impostazioni."));
+        QCOMPARE(f.fakes->messages.shown.last().title, QStringLiteral("Salvataggio delle impostazioni"));
+        QCOMPARE(f.fakes->messages.shown.last().style, int(Messages::InformationOk));
+        QVERIFY(readWholeFile(f.ini).contains(QStringLiteral("CHN3=  touch %1  \n").arg(marker).toUtf8()));
+        QCOMPARE(f.setting(Generale::SectionReceiver, QStringLiteral("ID_Dis")), QStringLiteral("1"));
+        QCOMPARE(f.setting(Generale::SectionReceiver, QStringLiteral("Suono")), QStringLiteral("campanello.wav"));
+        QCOMPARE(f.field(QStringLiteral("Txt_Chn(2)"))->text(), QStringLiteral("touch ") + marker);
+        QVERIFY(!f.field(QStringLiteral("Txt_Chn(2)"))->isEnabled());
+        QVERIFY(f.control<QPushButton>(QStringLiteral("Cmd_ResetTelecomandi"))->isHidden());
+        QCOMPARE(f.list()->item(4)->checkState(), Qt::Unchecked);
+        QCOMPARE(f.list()->item(2)->checkState(), Qt::Checked);
+
+        QVERIFY(!f.connectClient(oldPort));
+        auto client = f.connectClient(newPort);
+        QVERIFY(client);
+        QVERIFY(f.sendAndJudge(*client, WorkedExample));
+        QCOMPARE(f.datiText(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
+        QCOMPARE(f.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("2"));
+    }
+
+    void typedCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("port takes digits only") << "Txt_Porta" << "12a -3.4x5" << "12345";
+        QTest::newRow("receiver number takes digits only") << "Txt_NumeroD" << "x9+9e" << "99";
+        QTest::newRow("channel takes everything") << "Txt_Chn(1)" << "/bin/a -b 3.5" << "/bin/a -b 3.5";
+        QTest::newRow("sound takes everything") << "Txt_Suono" << "suono 1.wav" << "suono 1.wav";
+    }
+
+    void typedCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        f.load();
+        configure();
+        QLineEdit *edit = f.field(name);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), expected);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), expected.chopped(1));
+    }
+
+    void clipboardShortcutsDoNothingInNumericFields()
+    {
+        f.load();
+        configure();
+        QApplication::clipboard()->setText(QStringLiteral("777"));
+        QLineEdit *port = f.field(QStringLiteral("Txt_Porta"));
+        port->setText(QStringLiteral("123"));
+        port->deselect();
+        QTest::keyClick(port, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(port, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(port->text(), QStringLiteral("123"));
+        QLineEdit *channel = f.field(QStringLiteral("Txt_Chn(0)"));
+        channel->clear();
+        QTest::keyClick(channel, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(channel->text(), QApplication::clipboard()->text());
+    }
+
+    void enterPullsNumbersIntoRange_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::newRow("empty port") << "Txt_Porta" << "" << "1" << "Txt_Chn(0)";
+        QTest::newRow("port too high") << "Txt_Porta" << "70000" << "65535" << "Txt_Chn(0)";
+        QTest::newRow("port zero") << "Txt_Porta" << "0" << "1" << "Txt_Chn(0)";
+        QTest::newRow("port all zeros") << "Txt_Porta" << "00000" << "1" << "Txt_Chn(0)";
+        QTest::newRow("leading zeros kept") << "Txt_Porta" << "00080" << "00080" << "Txt_Chn(0)";
+        QTest::newRow("receiver number too high") << "Txt_NumeroD" << "2000000" << "1048575" << "Txt_NumeroD";
+        QTest::newRow("receiver number empty") << "Txt_NumeroD" << "" << "1" << "Txt_NumeroD";
+    }
+
+    void enterPullsNumbersIntoRange()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QFETCH(QString, focusAfter);
+        f.loadWith("[Quorvantel]\nCHN1=/bin/primo\n");
+        configure();
+        showWindow();
+        if (name == QLatin1String("Txt_NumeroD"))
+            f.control<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(2);
+        QLineEdit *edit = f.field(name);
+        edit->setFocus();
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(edit->text(), expected);
+        QTRY_COMPARE(QApplication::focusWidget(), f.field(focusAfter));
+        if (focusAfter == QLatin1String("Txt_Chn(0)"))
+            QCOMPARE(f.field(focusAfter)->selectedText(), QStringLiteral("/bin/primo"));
+    }
+
+    void enterWalksThroughPortAndChannels()
+    {
+        f.load();
+        configure();
+        showWindow();
+        f.field(QStringLiteral("Txt_Porta"))->setFocus();
+        QStringList visited{QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()};
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            visited.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(visited, (QStringList{"Txt_Porta", "Txt_Chn(0)", "Txt_Chn(1)", "Txt_Chn(2)", "Txt_Chn(3)", "Txt_Porta"}));
+    }
+
+    void tabAppliesNoRange()
+    {
+        f.load();
+        configure();
+        showWindow();
+        QLineEdit *port = f.field(QStringLiteral("Txt_Porta"));
+        port->setFocus();
+        port->setText(QStringLiteral("70000"));
+        QTest::keyClick(port, Qt::Key_Tab);
+        QCOMPARE(port->text(), QStringLiteral("70000"));
+        QTRY_COMPARE(QApplication::focusWidget(), f.field(QStringLiteral("Txt_Chn(0)")));
+    }
+};
+
+QTEST_MAIN(TestConfiguration)
+#include "tst_configuration.moc"
