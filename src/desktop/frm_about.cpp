@@ -27,7 +27,10 @@ const QString LegalNotice = QStringLiteral(
 
 QFont arial(qreal pointSize, bool bold)
 {
-    QFont font(QStringLiteral("Arial"));
+    // Where Arial is missing, its metric-compatible stand-ins keep the texts inside their boxes.
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Helvetica")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(pointSize);
     font.setBold(bold);

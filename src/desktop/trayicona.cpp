@@ -96,8 +96,12 @@ bool SystemTray::add(const QIcon &icon, const QString &tip)
         return false;
     if (!m_icon) {
         m_icon = std::make_unique<QSystemTrayIcon>();
-        connect(m_icon.get(), &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) { emit iconMessage(messageFor(reason)); });
+        // Queued, as a posted message: the handlers may open the menu and remove the icon, and the
+        // icon's own widget must not be destroyed under its mouse handler, which emits activated.
+        connect(
+            m_icon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { emit iconMessage(messageFor(reason)); },
+            Qt::QueuedConnection);
     }
     m_icon->setIcon(icon);
     m_icon->setToolTip(tip);
