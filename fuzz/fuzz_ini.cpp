@@ -36,7 +36,9 @@ QByteArray trimBlanks(QByteArray bytes)
 // UTF-8 to text, a leading U+FEFF included (QString::fromUtf8 would drop it).
 QString fromUtf8(const QByteArray &bytes)
 {
-    return QString::fromUtf8(" " + bytes).mid(1);
+    QByteArray prefixed(1, ' ');
+    prefixed += bytes;
+    return QString::fromUtf8(prefixed).mid(1);
 }
 
 QString name(const QString &text)
@@ -58,9 +60,11 @@ QString expectedReading(const QString &written)
     bytes = trimBlanks(bytes);
     if (bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"')
         bytes = bytes.mid(1, bytes.size() - 2);
-    const QList<uint> characters = fromUtf8(bytes).toUcs4();
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()),
-                             std::min<qsizetype>(characters.size(), IniText::MaxValueLength));
+    const QString text = fromUtf8(bytes);
+    qsizetype units = 0;
+    for (int characters = 0; characters < IniText::MaxValueLength && units < text.size(); ++characters)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate() ? 2 : 1;
+    return text.left(units);
 }
 
 // Section and key names that the text appears to hold, found without the parser's help.
