@@ -25,7 +25,9 @@ QString settingsFilePath();
 QString ReadSetting(const QString &section, const QString &key, const QString &defaultValue, const QString &file);
 
 // Stores value under key, creating file and section as needed; the file is replaced atomically and
-// durably. Non-zero when written. A refused write changes nothing and is not reported otherwise.
+// durably. Non-zero when written. A refused write changes nothing and is not reported otherwise; so
+// is a write whose section or key could not read back as itself (IniText::isStorable), and a write
+// to a file that exists but cannot be read whole, whose other lines would otherwise be lost.
 std::int32_t WriteSetting(const QString &section, const QString &key, const QString &value, const QString &file);
 
 // Remote number n (1..128) as its settings key: "001" ... "128".

@@ -27,6 +27,7 @@ private slots:
     void refusedWriteLeavesOldFile_data();
     void refusedWriteLeavesOldFile();
     void longValueReadsBackCut();
+    void nameThatCannotReadBackRefused();
     void settingsFilePathBesideExecutable();
     void remoteKey_data();
     void remoteKey();
@@ -194,6 +195,15 @@ void TstGenerale::longValueReadsBackCut()
     QCOMPARE(Generale::WriteSetting(Generale::SectionReceiver, u"CHN1"_s, value, path), 1);
     QCOMPARE(Generale::ReadSetting(Generale::SectionReceiver, u"CHN1"_s, QString(), path), QString(254, u'a'));
     QVERIFY(contents(path).contains(value.toUtf8())); // stored whole, only the reading is cut
+}
+
+void TstGenerale::nameThatCannotReadBackRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"Quorvantel.ini"_s);
+    QCOMPARE(Generale::WriteSetting(Generale::SectionReceiver, u"Porta=1"_s, u"5001"_s, path), 0);
+    QVERIFY(!QFile::exists(path));
 }
 
 void TstGenerale::settingsFilePathBesideExecutable()
