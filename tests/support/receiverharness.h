@@ -12,6 +12,7 @@
 //   auto client = receiver.openConnection();             // or several frames on one connection
 //   QVERIFY(ReceiverHarness::write(*client, frame));
 //   QTRY_COMPARE(receiver.setting("Rolling Code", "003"), QString("2"));
+//   const auto rss = receiver.residentKb();              // what the running process holds
 
 #include "generale.h"
 
@@ -24,6 +25,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <csignal>
+#include <optional>
 
 #include <initializer_list>
 #include <memory>
@@ -170,6 +174,46 @@ public:
     static constexpr int PauseMs = 150;
 
     quint16 port() const { return m_port; }
+
+    // The running receiver's process id, 0 when it is not running.
+    qint64 pid() const { return m_process.state() == QProcess::NotRunning ? 0 : m_process.processId(); }
+
+    // Resident memory (VmRSS) of a process in kB, nullopt when it cannot be read.
+    static std::optional<qint64> residentKb(qint64 pid)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("VmRSS:"))
+                continue;
+            bool ok = false;
+            const qint64 kb = line.mid(6).trimmed().split(' ').value(0).toLongLong(&ok);
+            return ok ? std::optional<qint64>(kb) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+    std::optional<qint64> residentKb() const { return residentKb(pid()); }
+
+    // Number of open file descriptors of a process, -1 when they cannot be listed.
+    static int openDescriptors(qint64 pid)
+    {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        if (pid <= 0 || !fds.exists())
+            return -1;
+        return static_cast<int>(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    }
+    int openDescriptors() const { return openDescriptors(pid()); }
+
+    // Ends the receiver with SIGKILL, as a power cut or an out-of-memory kill would, and reaps it.
+    bool killHard(int timeoutMs = 5000)
+    {
+        const qint64 id = pid();
+        if (id <= 0)
+            return false;
+        ::kill(static_cast<pid_t>(id), SIGKILL);
+        return m_process.waitForFinished(timeoutMs);
+    }
 
     void stop()
     {

@@ -1,0 +1,148 @@
+#pragma once
+
+// A plain loopback TCP client for the resilience tests: it connects as fast as the receiver lets it,
+// writes exactly the bytes it is given, and can end a connection by reset (SO_LINGER 0), which a
+// Qt socket cannot.
+
+#include "commandframe.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+#include <QTime>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+class RawConnection
+{
+public:
+    RawConnection() = default;
+    explicit RawConnection(int fd) : m_fd(fd) {}
+    ~RawConnection() { close(); }
+    RawConnection(RawConnection &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    RawConnection &operator=(RawConnection &&other) noexcept
+    {
+        if (this != &other) {
+            close();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Connects to the loopback port. The receiver has no listening socket while it serves another
+    // connection, so a refusal only means "not yet": it is retried until the deadline. Now and then
+    // the kernel leaves a loopback SYN unanswered (a port of a recent connection meeting its old
+    // TIME_WAIT) and would retry only after a second; such an attempt is given up after 50 ms and
+    // made anew. retries counts both, for the report.
+    static RawConnection connectTo(quint16 port, int timeoutMs = 5000, int *retries = nullptr)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        do {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0)
+                return {};
+            int error = 0;
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+                error = errno;
+            if (error == EINPROGRESS) {
+                pollfd waiting{fd, POLLOUT, 0};
+                if (::poll(&waiting, 1, 50) == 1) {
+                    socklen_t length = sizeof error;
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                } else {
+                    error = ETIMEDOUT;
+                }
+            }
+            if (error == 0) {
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                const int noDelay = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+                const timeval sendTimeout{5, 0}; // a receiver that stops reading fails the test, not hangs it
+                ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+                return RawConnection(fd);
+            }
+            ::close(fd);
+            if (error != ECONNREFUSED && error != ECONNRESET && error != ETIMEDOUT && error != EAGAIN
+                && error != EINTR) {
+                qWarning("connect: %s", strerror(error));
+                return {};
+            }
+            if (retries)
+                ++*retries;
+            if (error != ETIMEDOUT)
+                QThread::usleep(200);
+        } while (!deadline.hasExpired());
+        return {};
+    }
+
+    // Writes all bytes; false when the peer has gone (reset, closed) or stopped reading.
+    bool send(const QByteArray &bytes) const { return send(bytes.constData(), bytes.size()); }
+    bool send(const char *data, qsizetype size) const
+    {
+        while (size > 0) {
+            const ssize_t written = ::send(m_fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            size -= written;
+        }
+        return true;
+    }
+
+    // An orderly close (FIN).
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    // An abortive close: the peer sees a reset instead of an end of stream.
+    void reset()
+    {
+        if (m_fd < 0)
+            return;
+        const linger abortive{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        close();
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The command of receiver 1, remote 3 on a channel with a code, stamped with the current minute as a
+// transmitter with a synchronised clock would send it.
+inline QByteArray frameNow(int channel, int code)
+{
+    const QTime now = QTime::currentTime();
+    return CommandFrame::encode({1, 3, channel, now.hour() * 60 + now.minute(), 0, code}).toLatin1();
+}
+
+// The settings file's bytes, empty when it cannot be read.
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
