@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -221,9 +223,23 @@ void Frm_About::showEvent(QShowEvent *event)
     if (!m_loaded)
         Form_Load();
     QDialog::showEvent(event);
-    // Centred when it first opens; afterwards it comes back where it was.
-    setAttribute(Qt::WA_Moved);
     cmdOK->setFocus(Qt::OtherFocusReason);
+}
+
+void Frm_About::setVisible(bool visible)
+{
+    if (visible && !m_placed) {
+        m_placed = true;
+        if (m_mainWindow)
+            setWindowIcon(m_mainWindow->windowIcon());
+        // Centred on the screen, not over the main window; afterwards it comes back where it was.
+        QScreen *screen = m_mainWindow ? m_mainWindow->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::setVisible(visible);
+    if (visible)
+        activateWindow();
 }
 
 bool Frm_About::eventFilter(QObject *watched, QEvent *event)

@@ -34,6 +34,9 @@ public:
     // Enter and Escape end up here through QDialog; both only hide the window.
     void accept() override;
     void reject() override;
+    // The first showing places the window in the middle of the screen; every showing takes the
+    // keyboard focus, so that Enter and Escape reach it at once.
+    void setVisible(bool visible) override;
 
     // The banner: solid blue with an orange band along the bottom that fades out toward both ends.
     static QPixmap bannerPixmap();
@@ -48,6 +51,7 @@ private:
 
     QPointer<QWidget> m_mainWindow;
     bool m_loaded = false;
+    bool m_placed = false;
 
     QLabel *Img_Logo = nullptr;
     QLabel *lblProductName = nullptr;

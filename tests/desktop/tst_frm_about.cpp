@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -32,7 +33,6 @@ void openAbout(QWidget &mainWindow, Frm_About &about)
 {
     mainWindow.setEnabled(false);
     about.show();
-    about.activateWindow();
 }
 
 // Gradients land a unit or two off the stop colours.
@@ -59,6 +59,7 @@ private slots:
     void hidingGivesMainWindowBack_data();
     void hidingGivesMainWindowBack();
     void secondOpeningKeepsTexts();
+    void opensCentredThenStaysPut();
     void addressUnderlinesOnHover();
     void addressClickOpensMail();
 
@@ -196,6 +197,25 @@ void TestFrmAbout::secondOpeningKeepsTexts()
     openAbout(main.window, about);
     QCOMPARE(version->text(), QStringLiteral("Versione 9.99"));
     QCOMPARE(warning->text(), notice);
+    about.cmdOK_Click();
+}
+
+void TestFrmAbout::opensCentredThenStaysPut()
+{
+    MainWindow main;
+    main.window.move(5, 5);
+    main.window.show();
+    Frm_About about(&main.window);
+
+    openAbout(main.window, about);
+    const QPoint centre = main.window.screen()->availableGeometry().center();
+    // Within the width of a window frame of the middle of the screen (the main window is far off).
+    QVERIFY((about.geometry().center() - centre).manhattanLength() <= 40);
+    about.cmdOK_Click();
+
+    about.move(40, 60);
+    openAbout(main.window, about);
+    QCOMPARE(about.pos(), QPoint(40, 60));
     about.cmdOK_Click();
 }
 
