@@ -1,0 +1,141 @@
+// Random bytes against the running receiver: blocks of random length, written one after the other
+// over a few connections. None may be taken for a command, and the receiver must neither fall over
+// nor grow.
+
+#include "rawclient.h"
+#include "receiverharness.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+constexpr qint64 TargetBlocks = 1000000;
+constexpr int Connections = 4;
+constexpr int BudgetMs = 20000; // the machine is shared: stop early rather than run long
+constexpr int MaxBlockLength = 64;
+constexpr qint64 MemorySlackKb = 2048;
+constexpr int PacedBlocks = 20000;
+constexpr int PacedBudgetMs = 5000;
+
+// A block for the paced connection, where most blocks arrive alone and are judged one by one:
+// random bytes, 19 random hexadecimal digits, or a well-formed command for the enabled remote with
+// any code but the one it expects.
+QByteArray pacedBlock(QRandomGenerator &random, const QByteArray &noise, int expectedCode)
+{
+    switch (random.bounded(3)) {
+    case 0: {
+        const int length = 1 + random.bounded(MaxBlockLength);
+        return noise.mid(random.bounded(static_cast<int>(noise.size()) - length), length);
+    }
+    case 1: {
+        static const char digits[] = "0123456789ABCDEFabcdef";
+        QByteArray block(CommandFrame::Length, '0');
+        for (char &c : block)
+            c = digits[random.bounded(22)];
+        return block;
+    }
+    default: {
+        int code = expectedCode;
+        while (code == expectedCode)
+            code = random.bounded(CommandFrame::MaxCode + 1);
+        QByteArray frame = frameNow(random.bounded(4), code);
+        if (random.bounded(2))
+            frame[CommandFrame::Length - 1] = "0123456789ABCDEF"[random.bounded(16)];
+        return frame;
+    }
+    }
+}
+
+} // namespace
+
+class TestRandomBytes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void randomBlocksAreNeverAccepted()
+    {
+        ReceiverHarness receiver;
+        QVERIFY(receiver.isValid());
+        const quint16 port = ReceiverHarness::freePort();
+        // Remote 3 is enabled with a code of its own, so that any acceptance would show in the file.
+        QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3}) + "[Rolling Code]\n003=7\n"));
+        QVERIFY(receiver.start(port));
+        const QByteArray settingsBefore = fileBytes(receiver.iniPath());
+
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        qInfo("seed %u", seed);
+
+        // One buffer of random bytes, cut into blocks of random length as they are sent.
+        std::vector<quint32> words(1 << 18);
+        random.fillRange(words.data(), words.size());
+        const QByteArray noise(reinterpret_cast<const char *>(words.data()), static_cast<qsizetype>(words.size() * 4));
+
+        qint64 blocks = 0;
+        qint64 bytes = 0;
+        int retries = 0;
+        std::optional<qint64> memoryBefore;
+        QElapsedTimer timer;
+        timer.start();
+        for (int c = 0; c < Connections; ++c) {
+            RawConnection peer = RawConnection::connectTo(port, 5000, &retries);
+            QVERIFY(peer.isOpen());
+            const qint64 quota = TargetBlocks * (c + 1) / Connections;
+            const qint64 until = qint64(BudgetMs) * (c + 1) / Connections;
+            while (blocks < quota && timer.elapsed() < until) {
+                const int length = 1 + random.bounded(MaxBlockLength);
+                const int offset = random.bounded(static_cast<int>(noise.size()) - length);
+                QVERIFY2(peer.send(noise.constData() + offset, length), "the receiver stopped reading");
+                ++blocks;
+                bytes += length;
+            }
+            peer.close();
+            // The first connection brought every buffer the receiver needs into use.
+            if (c == 0) {
+                QThread::msleep(200);
+                memoryBefore = receiver.residentKb();
+                QVERIFY(memoryBefore);
+            }
+        }
+
+        // Blocks one at a time, with a pause that lets most of them arrive alone.
+        int paced = 0;
+        {
+            RawConnection peer = RawConnection::connectTo(port, 20000, &retries);
+            QVERIFY(peer.isOpen());
+            QElapsedTimer pacing;
+            pacing.start();
+            for (; paced < PacedBlocks && pacing.elapsed() < PacedBudgetMs; ++paced) {
+                QVERIFY2(peer.send(pacedBlock(random, noise, 7)), "the receiver stopped reading");
+                QThread::usleep(100);
+            }
+        }
+        QCOMPARE(receiver.process().state(), QProcess::Running);
+        // Everything sent has been read once the receiver takes a new connection.
+        QVERIFY(RawConnection::connectTo(port, 20000, &retries).isOpen());
+        const auto memoryAfter = receiver.residentKb();
+        QVERIFY(memoryAfter);
+        qInfo("%lld random blocks (%lld bytes) over %d connections, then %d paced blocks, in %lld ms; "
+              "resident memory %lld kB -> %lld kB",
+              blocks, bytes, Connections, paced, timer.elapsed(), *memoryBefore, *memoryAfter);
+        QVERIFY(blocks >= 100000);
+        QCOMPARE(fileBytes(receiver.iniPath()), settingsBefore);
+        QVERIFY2(*memoryAfter <= *memoryBefore + MemorySlackKb,
+                 qPrintable(QStringLiteral("grew by %1 kB").arg(*memoryAfter - *memoryBefore)));
+
+        // The remote was live all along: its next command is taken.
+        QThread::msleep(200);
+        RawConnection client = RawConnection::connectTo(port, 5000, &retries);
+        QVERIFY(client.send(frameNow(0, 7)));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")),
+                                  QStringLiteral("8"), 10000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRandomBytes)
+#include "tst_resilience_garbage.moc"
