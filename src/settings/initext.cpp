@@ -1,6 +1,7 @@
 #include "initext.h"
 
 #include <QByteArrayView>
+#include <QStringDecoder>
 
 #include <vector>
 
@@ -50,14 +51,13 @@ QString trimmed(const QString &text)
     return text.mid(from, to - from);
 }
 
-// UTF-8 to text, keeping a leading U+FEFF: QString::fromUtf8 would drop it as a byte-order mark, and
-// a name or value that begins with one would then never read back as written.
+// UTF-8 to text, keeping leading U+FEFF characters: QString::fromUtf8 drops one as a byte-order mark,
+// and a name or value that begins with it would then never read back as written.
 QString decoded(QByteArrayView bytes)
 {
-    static constexpr QByteArrayView Mark("\xEF\xBB\xBF");
-    if (!bytes.startsWith(Mark))
-        return QString::fromUtf8(bytes);
-    return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(Mark.size()));
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 bool sameName(const QString &a, const QString &b)

@@ -63,8 +63,8 @@ void TstIniText::value_data()
     QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf[A]\nk=v\n") << "A" << "k" << std::optional<QString>(u"v"_s);
     QTest::newRow("mark inside the file is part of a name") << QByteArray("[B]\n[\xef\xbb\xbf""A]\nk=v\n") << u"\uFEFFA"_s << "k"
                                                             << std::optional<QString>(u"v"_s);
-    QTest::newRow("value beginning with a mark") << QByteArray("[A]\nk=\xef\xbb\xbf""v\n") << "A" << "k"
-                                                 << std::optional<QString>(u"\uFEFFv"_s);
+    QTest::newRow("value beginning with marks") << QByteArray("[A]\nk=\xef\xbb\xbf\xef\xbb\xbf""v\n") << "A" << "k"
+                                                << std::optional<QString>(u"\uFEFF\uFEFFv"_s);
     QTest::newRow("comment is no key") << QByteArray("[A]\n;k=v\n") << "A" << "k" << Missing;
     QTest::newRow("key before any section") << QByteArray("k=v\n[A]\n") << "A" << "k" << Missing;
     QTest::newRow("duplicate key: first wins") << QByteArray("[A]\nk=1\nK=2\n") << "A" << "k" << std::optional<QString>(u"1"_s);
