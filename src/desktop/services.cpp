@@ -47,7 +47,7 @@ Services realServices()
     services.showMessage = &showMessageBox;
     services.clock = [] { return QTime::currentTime(); };
     services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
-    services.soundPlayer = std::make_shared<ChannelActions::EffectSoundPlayer>();
+    services.soundPlayer = std::make_shared<ChannelActions::SystemSoundPlayer>();
     services.socketLayer = std::make_shared<TCP_IP::SystemSocketLayer>();
     services.tray = std::make_shared<TrayIcona::SystemTray>();
     services.publicAddressUrl = TCP_IP::defaultPublicAddressUrl();

@@ -2,7 +2,8 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QSoundEffect>
+#include <QAudioOutput>
+#include <QMediaPlayer>
 #include <QUrl>
 
 namespace ChannelActions {
@@ -16,17 +17,24 @@ void DetachedProcessStarter::start(const QString &commandLine)
     QProcess::startDetached(program, arguments);
 }
 
-EffectSoundPlayer::EffectSoundPlayer() = default;
-EffectSoundPlayer::~EffectSoundPlayer() = default;
+SystemSoundPlayer::SystemSoundPlayer() = default;
+SystemSoundPlayer::~SystemSoundPlayer() = default;
 
-void EffectSoundPlayer::play(const QString &filePath)
+void SystemSoundPlayer::play(const QString &filePath)
 {
     if (!QFileInfo(filePath).isFile())
         return;
-    // A fresh effect per sound: loading a new source into a playing effect would keep the old one.
-    m_effect = std::make_unique<QSoundEffect>();
-    m_effect->setSource(QUrl::fromLocalFile(filePath));
-    m_effect->play();
+    // One player for the life of the receiver, made on first use. A media player rather than a
+    // sound effect: destroying an effect whose sample is still loading waits on the loader forever,
+    // which would hang the receiver at exit.
+    if (!m_player) {
+        m_output = std::make_unique<QAudioOutput>();
+        m_player = std::make_unique<QMediaPlayer>();
+        m_player->setAudioOutput(m_output.get());
+    }
+    m_player->stop(); // a new acceptance cuts off the sound still playing
+    m_player->setSource(QUrl::fromLocalFile(filePath));
+    m_player->play();
 }
 
 QString acceptanceSoundPath(const QString &applicationDir, const QString &soundText)

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-class QSoundEffect;
+class QAudioOutput;
+class QMediaPlayer;
 
 // Starting a channel's program and playing the acceptance sound. Both return at once and never
 // report a failure: an accepted frame stays accepted whatever its program or sound does.
@@ -33,15 +34,19 @@ public:
     void start(const QString &commandLine) override;
 };
 
-class EffectSoundPlayer final : public SoundPlayer
+// Plays through the desktop's audio output; silent where there is none or the file cannot be played.
+class SystemSoundPlayer final : public SoundPlayer
 {
 public:
-    EffectSoundPlayer();
-    ~EffectSoundPlayer() override;
+    SystemSoundPlayer();
+    ~SystemSoundPlayer() override;
+    SystemSoundPlayer(const SystemSoundPlayer &) = delete;
+    SystemSoundPlayer &operator=(const SystemSoundPlayer &) = delete;
     void play(const QString &filePath) override;
 
 private:
-    std::unique_ptr<QSoundEffect> m_effect;
+    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
 };
 
 // The sound file of an accepted frame: the application folder, "/", then the text as it stands (a

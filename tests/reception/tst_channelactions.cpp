@@ -242,30 +242,40 @@ void TestChannelActions::missingOrBrokenSoundIsSilent()
     if (!content.isNull())
         QVERIFY(writeFile(path, content));
 
-    ChannelActions::EffectSoundPlayer player;
+    ChannelActions::SystemSoundPlayer player;
     player.play(path);
     // Give an asynchronous load the chance to fail while the player is still alive.
     QTest::qWait(200);
     player.play(path);
 }
 
+// Sounds follow each other faster than they load; none of this may block the caller, even with no
+// audio device.
 void TestChannelActions::playingAWaveDoesNotBlockOrCrash()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("campanello.wav"));
-    QVERIFY(writeFile(path, smallWave()));
+    const QString bell = dir.filePath(QStringLiteral("campanello.wav"));
+    const QString other = dir.filePath(QStringLiteral("altro.wav"));
+    QVERIFY(writeFile(bell, smallWave()));
+    QVERIFY(writeFile(other, smallWave()));
 
     {
-        ChannelActions::EffectSoundPlayer player;
-        player.play(path);
-        // A new acceptance cuts off the sound still playing.
-        player.play(path);
+        ChannelActions::SystemSoundPlayer player;
+        player.play(bell);
+        // A new acceptance cuts off the sound still playing or loading.
+        player.play(bell);
+        player.play(other);
+        player.play(bell);
         QTest::qWait(200);
         player.play(dir.filePath(QStringLiteral("missing.wav")));
-        player.play(path);
-    } // destroyed while it may still be playing
-    QTest::qWait(200);
+        player.play(other);
+        player.play(bell);
+    } // destroyed while it may still be loading or playing
+    QTest::qWait(100);
+
+    ChannelActions::SystemSoundPlayer next;
+    next.play(bell);
 }
 
 QTEST_GUILESS_MAIN(TestChannelActions)
