@@ -115,6 +115,8 @@ Frm_Ricevi::Frm_Ricevi(Services services, QWidget *parent)
     , m_winsock(std::make_unique<Winsock>())
 {
     initDesktopResources();
+    if (!m_services.tray)
+        m_services.tray = std::make_shared<TrayIcona::SystemTray>();
     setObjectName(QStringLiteral("Frm_Ricevi"));
     setWindowTitle(AppInfo::WindowCaption);
     setWindowIcon(QIcon(QStringLiteral(":/quorvantel/semaforo.svg")));
@@ -124,8 +126,7 @@ Frm_Ricevi::Frm_Ricevi(Services services, QWidget *parent)
     connect(m_winsock.get(), &Winsock::ConnectionRequest, this, &Frm_Ricevi::Winsock_ConnectionRequest);
     connect(m_winsock.get(), &Winsock::DataArrival, this, &Frm_Ricevi::Winsock_DataArrival);
     connect(m_winsock.get(), &Winsock::Closed, this, &Frm_Ricevi::Winsock_Close);
-    if (m_services.tray)
-        connect(m_services.tray.get(), &TrayIcona::Tray::iconMessage, this, &Frm_Ricevi::Form_MouseMove);
+    connect(m_services.tray.get(), &TrayIcona::Tray::iconMessage, this, &Frm_Ricevi::Form_MouseMove);
 }
 
 Frm_Ricevi::~Frm_Ricevi() = default;
@@ -403,15 +404,13 @@ void Frm_Ricevi::Form_Load()
     Txt_Suono->setEnabled(false);
     Txt_Suono->repaint();
 
-    if (m_services.tray) {
-        TrayIcona::CreateTrayMenu(*m_services.tray);
-        TrayIcona::AddTrayIcon(*m_services.tray, windowIcon());
-    }
+    TrayIcona::CreateTrayMenu(*m_services.tray);
+    TrayIcona::AddTrayIcon(*m_services.tray, windowIcon());
     m_startsWithSession =
         TrayIcona::StartsWithWindows(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     MenuAvvioAuto->setChecked(m_startsWithSession);
     // Hidden only behind an icon that is really there: otherwise nobody could reach or end the receiver.
-    TrayIcona::SetWindowHidden(*this, m_startsWithSession && m_services.tray && m_services.tray->isShown());
+    TrayIcona::SetWindowHidden(*this, m_startsWithSession && m_services.tray->isShown());
 
     MenuRiconnetti_Click();
 
@@ -433,8 +432,7 @@ void Frm_Ricevi::MenuEsci_Click()
 
 void Frm_Ricevi::EndProgram()
 {
-    static TrayIcona::SystemTray noTray; // only when the window was built without any tray
-    TrayIcona::EndProgram(m_services.tray ? *m_services.tray : noTray, *m_winsock, m_services.endProcess);
+    TrayIcona::EndProgram(*m_services.tray, *m_winsock, m_services.endProcess);
 }
 
 // ---- Reception -----------------------------------------------------------------------------------
@@ -723,7 +721,7 @@ void Frm_Ricevi::Form_MouseMove(int message)
 {
     if (message == TrayIcona::MessageLeftDown)
         TrayIcona::SetWindowHidden(*this, false);
-    else if (message == TrayIcona::MessageRightUp && m_services.tray)
+    else if (message == TrayIcona::MessageRightUp)
         TrayIcona::ShowTrayMenu(*m_services.tray, *this, [this] { EndProgram(); });
     raise();
     activateWindow();
