@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QTime>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -131,6 +133,36 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Sends a frame until taken() says it was taken, and returns the microseconds from the last send.
+// A connection made while the receiver was still taking the previous peer may land in the backlog
+// of the listening socket it is about to close, and be dropped: when nothing happens for a while the
+// connection is closed (the receiver then reads whatever arrived) and the frame is sent again on a
+// new one. Sending a taken frame again is harmless: a used code is refused.
+template<typename Taken>
+std::optional<qint64> deliver(RawConnection &client, quint16 port, const QByteArray &frame, Taken taken,
+                              int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (!client.isOpen())
+            client = RawConnection::connectTo(port, 5000);
+        if (!client.isOpen())
+            return std::nullopt;
+        QElapsedTimer sent;
+        sent.start();
+        const bool written = client.send(frame);
+        while (written && sent.elapsed() < 500) {
+            if (taken())
+                return sent.nsecsElapsed() / 1000;
+            QThread::usleep(100);
+        }
+        if (taken())
+            return sent.nsecsElapsed() / 1000;
+        client.close();
+    }
+    return std::nullopt;
+}
 
 // The command of receiver 1, remote 3 on a channel with a code, stamped with the current minute as a
 // transmitter with a synchronised clock would send it.

@@ -64,27 +64,14 @@ Churn churn(quint16 port, int count, int budgetMs, QRandomGenerator &random)
     return result;
 }
 
-// Sends one frame on a connection of its own and waits until the settings file shows its code used.
-// A connection made while the receiver was still taking the previous peer may land in the backlog
-// of the socket it is about to close, and be dropped: then the frame is sent again on a new one
-// (harmless, a used code is refused).
+// Sends one frame and waits until the settings file shows its code used.
 bool accepted(ReceiverHarness &receiver, int code)
 {
+    RawConnection client;
     const QString expected = QString::number(code + 1);
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        RawConnection client = RawConnection::connectTo(receiver.port());
-        if (!client.isOpen())
-            return false;
-        client.send(frameNow(0, code));
-        QDeadlineTimer retry(500);
-        while (!retry.hasExpired()) {
-            if (receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == expected)
-                return true;
-            QThread::msleep(5);
-        }
-    }
-    return false;
+    return deliver(client, receiver.port(), frameNow(0, code), [&] {
+               return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == expected;
+           }).has_value();
 }
 
 } // namespace

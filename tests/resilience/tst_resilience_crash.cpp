@@ -18,23 +18,6 @@ constexpr int TargetKills = 300;
 constexpr int BudgetMs = 30000; // the machine is shared: stop early rather than run long
 constexpr int MinimumKills = 20;
 
-// Sends one frame and waits until the settings file changes; the elapsed time in microseconds, or
-// nullopt when the file did not change.
-std::optional<qint64> sendAndWait(const RawConnection &client, const QByteArray &frame, const QString &iniPath,
-                                  const QByteArray &before)
-{
-    QElapsedTimer timer;
-    timer.start();
-    if (!client.send(frame))
-        return std::nullopt;
-    while (timer.elapsed() < 10000) {
-        if (fileBytes(iniPath) != before)
-            return timer.nsecsElapsed() / 1000;
-        QThread::usleep(100);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 class TestCrashSafety : public QObject
@@ -68,12 +51,12 @@ private slots:
         timer.start();
         while (kills < TargetKills && timer.elapsed() < BudgetMs) {
             QVERIFY(receiver.start(port));
-            RawConnection client = RawConnection::connectTo(port);
-            QVERIFY(client.isOpen());
+            RawConnection client;
 
             // One frame taken whole shows how long a write takes on this machine just now.
             QByteArray text = fileBytes(receiver.iniPath());
-            const auto took = sendAndWait(client, frameNow(0, code), receiver.iniPath(), text);
+            const QString iniPath = receiver.iniPath();
+            const auto took = deliver(client, port, frameNow(0, code), [&] { return fileBytes(iniPath) != text; });
             QVERIFY2(took, "a frame sent after a restart was not taken");
             ++code;
             QThread::msleep(2); // let the receiver finish with the frame before the next one
