@@ -2,6 +2,9 @@
 #include "signalwatch.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <csignal>
 
@@ -14,6 +17,12 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The interface is Italian whatever the system language, Qt's own texts (context menus) included.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     Frm_Ricevi window(realServices());
     const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&window] { window.EndProgram(); });

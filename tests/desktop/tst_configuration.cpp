@@ -137,6 +137,7 @@ private slots:
                  QStringLiteral("La configurazione del ricevitore è stata salvata ed il ricevitore è attivo con le "
                                 "nuove impostazioni."));
         QCOMPARE(f.fakes->messages.shown.last().title, QStringLiteral("Salvataggio delle impostazioni"));
+        QCOMPARE(f.fakes->socketLayer->startups, 4); // the save looked the addresses up again
         QCOMPARE(f.fakes->messages.shown.last().style, int(Messages::InformationOk));
         QVERIFY(readWholeFile(f.ini).contains(QStringLiteral("CHN3=  touch %1  \n").arg(marker).toUtf8()));
         QCOMPARE(f.setting(Generale::SectionReceiver, QStringLiteral("ID_Dis")), QStringLiteral("1"));
