@@ -371,19 +371,8 @@ void Frm_Ricevi::Form_Load()
     Txt_Porta->repaint();
     showLabel(Lab_Dati, QString());
 
-    for (int n = 0; n < 4; ++n) {
+    for (int n = 0; n < 4; ++n)
         Txt_Chn[n]->setText(setting(QStringLiteral("CHN%1").arg(n + 1), QString()));
-        Txt_Chn[n]->setEnabled(false);
-        Txt_Chn[n]->repaint();
-        Cmd_Esegui[n]->setEnabled(true);
-        Cmd_Esegui[n]->repaint();
-    }
-    Txt_Porta->setEnabled(false);
-    Txt_Porta->repaint();
-    MenuRiconnetti->setEnabled(true);
-    MenuConfigura->setEnabled(true);
-    MenuSalvaConf->setEnabled(false);
-
     // The list of remote controls, then their stored flags and codes.
     Lst_Telecomandi->clear();
     for (int remote = 1; remote <= Generale::RemoteCount; ++remote) {
@@ -393,16 +382,11 @@ void Frm_Ricevi::Form_Load()
         Lst_Telecomandi->addItem(item);
     }
     Lst_Telecomandi->setCurrentRow(0);
-    Cmd_ResetTelecomandi->setVisible(false);
-    Cmd_ResetTelecomandi->repaint();
     Cmd_Rileggi_Click();
 
     Txt_NumeroD->setText(setting(QStringLiteral("ID_Dis"), QStringLiteral("1")));
-    Txt_NumeroD->setEnabled(false);
-    Txt_NumeroD->repaint();
     Txt_Suono->setText(setting(QStringLiteral("Suono"), QString()));
-    Txt_Suono->setEnabled(false);
-    Txt_Suono->repaint();
+    setConfigurationUnlocked(false);
 
     TrayIcona::CreateTrayMenu(*m_services.tray);
     TrayIcona::AddTrayIcon(*m_services.tray, windowIcon());
@@ -612,23 +596,21 @@ void Frm_Ricevi::MenuConfigura_Click()
         return;
 
     m_winsock->Close();
-    for (int n = 0; n < 4; ++n) {
-        Txt_Chn[n]->setEnabled(true);
-        Txt_Chn[n]->repaint();
-        Cmd_Esegui[n]->setEnabled(false);
-        Cmd_Esegui[n]->repaint();
-    }
-    Txt_Porta->setEnabled(true);
-    Txt_Porta->repaint();
-    Cmd_ResetTelecomandi->setVisible(true);
-    Cmd_ResetTelecomandi->repaint();
-    Txt_NumeroD->setEnabled(true);
-    Txt_NumeroD->repaint();
-    Txt_Suono->setEnabled(true);
-    Txt_Suono->repaint();
-    MenuRiconnetti->setEnabled(false);
-    MenuConfigura->setEnabled(false);
-    MenuSalvaConf->setEnabled(true);
+    setConfigurationUnlocked(true);
+}
+
+// The two window states differ only here: the configuration fields and the reset button against
+// the channel buttons and the listening commands.
+void Frm_Ricevi::setConfigurationUnlocked(bool unlocked)
+{
+    for (QLineEdit *field : {Txt_Porta, Txt_Chn[0], Txt_Chn[1], Txt_Chn[2], Txt_Chn[3], Txt_NumeroD, Txt_Suono})
+        field->setEnabled(unlocked);
+    for (QPushButton *runChannel : Cmd_Esegui)
+        runChannel->setEnabled(!unlocked);
+    Cmd_ResetTelecomandi->setVisible(unlocked);
+    MenuRiconnetti->setEnabled(!unlocked);
+    MenuConfigura->setEnabled(!unlocked);
+    MenuSalvaConf->setEnabled(unlocked);
     repaint();
 }
 
