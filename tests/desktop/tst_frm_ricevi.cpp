@@ -157,6 +157,17 @@ private slots:
             QCOMPARE(checkedRows(), QList<int>{4}); // the unsaved change gives way to the stored flags
     }
 
+    void spaceTogglesTheCurrentEntryOnly()
+    {
+        load();
+        list()->item(7)->setCheckState(Qt::Checked);
+        list()->setCurrentRow(5);
+        QTest::keyClick(list(), Qt::Key_Space);
+        QCOMPARE(checkedRows(), (QList<int>{5, 7}));
+        QTest::keyClick(list(), Qt::Key_Space);
+        QCOMPARE(checkedRows(), QList<int>{7});
+    }
+
     void storeAndReloadFlags()
     {
         load();
