@@ -112,6 +112,28 @@ public:
         return true;
     }
 
+    enum class PeerEnd { Closed, Reset, TimedOut };
+
+    // Ends the sending side (FIN) and waits for the peer to close its side too: Closed means it has
+    // read everything that was sent and let the connection go; Reset that it turned the connection
+    // away (or was gone). The connection is closed afterwards.
+    PeerEnd finishAndAwaitPeer(int timeoutMs = 5000)
+    {
+        ::shutdown(m_fd, SHUT_WR);
+        PeerEnd end = PeerEnd::TimedOut;
+        pollfd readable{m_fd, POLLIN, 0};
+        while (::poll(&readable, 1, timeoutMs) == 1) {
+            char byte = 0;
+            const ssize_t got = ::recv(m_fd, &byte, 1, 0);
+            if (got > 0)
+                continue; // the receiver never sends; a peer that does is read to its end
+            end = got == 0 ? PeerEnd::Closed : PeerEnd::Reset;
+            break;
+        }
+        close();
+        return end;
+    }
+
     // An orderly close (FIN).
     void close()
     {
