@@ -10,6 +10,8 @@
 // - start-up to the port accepting, against a bare Qt Widgets program that shows a window and listens;
 // - resident memory after start-up and after the frames, against that same bare program.
 
+#include "durablefile.h"
+#include "generale.h"
 #include "initext.h"
 #include "rawclient.h"
 #include "receiverharness.h"
@@ -158,6 +160,19 @@ Rate bareDurableLoop(const QByteArray &data, double seconds)
     return rate;
 }
 
+// The receiver's own write paths without the receiver around them, to tell where time goes.
+template<typename Write>
+Rate writeLoop(Write write, double seconds)
+{
+    Rate rate;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < seconds * 1000 && write(rate.frames))
+        ++rate.frames;
+    rate.perSecond = rate.frames / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    return rate;
+}
+
 // Frames written back to back over a few connections, as fast as the peer reads them; they arrive
 // in large batches. Returns the number sent.
 qint64 stream(quint16 port, qint64 frames, int connections)
@@ -182,9 +197,33 @@ qint64 stream(quint16 port, qint64 frames, int connections)
     return sent;
 }
 
+// Adds one slice's rate into a running mean of slices.
+void addSlice(Rate &total, const Rate &slice, int slices)
+{
+    total.frames += slice.frames;
+    total.turnedAway += slice.turnedAway;
+    total.perSecond += slice.perSecond / slices;
+}
+
+// Slices alternate between the measured program and its baseline, so that both see the same
+// drifting load of a shared machine (disk flushes especially vary a lot from one second to the next).
+constexpr int Slices = 8;
+
 void settle()
 {
     QThread::msleep(500);
+}
+
+// User and system CPU time a process has used so far, in microseconds.
+double cpuMicroseconds(const QProcess &process)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble(); // utime, stime
+    return ticks * 1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 qint64 rssKb(const QProcess &process)
@@ -267,32 +306,41 @@ int main(int argc, char *argv[])
     // Rejected frames, each alone; the two halves interleaved against drifting load.
     Rate rejected;
     Rate bareRead;
-    for (int half = 0; half < 2; ++half) {
-        const Rate r = rejectedAlone(port, seconds / 2);
-        const Rate b = rejectedAlone(readerPort, seconds / 2);
-        rejected.frames += r.frames;
-        rejected.turnedAway += r.turnedAway;
-        rejected.perSecond += r.perSecond / 2;
-        bareRead.frames += b.frames;
-        bareRead.turnedAway += b.turnedAway;
-        bareRead.perSecond += b.perSecond / 2;
+    const double receiverCpuBefore = cpuMicroseconds(running);
+    const double readerCpuBefore = cpuMicroseconds(reader);
+    for (int slice = 0; slice < Slices; ++slice) {
+        addSlice(rejected, rejectedAlone(port, seconds / Slices), Slices);
+        addSlice(bareRead, rejectedAlone(readerPort, seconds / Slices), Slices);
     }
+    const double receiverCpuPerFrame = (cpuMicroseconds(running) - receiverCpuBefore) / std::max(1, rejected.frames);
+    const double readerCpuPerFrame = (cpuMicroseconds(reader) - readerCpuBefore) / std::max(1, bareRead.frames);
     // The bare window program reads the same number of frames, for the memory comparison.
     rejectedAlone(windowPort, seconds);
 
-    // Accepted frames against bare durable replacements of a file of the same size.
+    // Accepted frames against bare durable replacements of a file of the same size, and the
+    // receiver's own write paths without the receiver around them, to tell where time goes: the
+    // settings write (read the file, replace it durably) and the durable replacement alone.
     int code = 1;
     Rate accepted;
     Rate durable;
-    const qint64 iniSize = fileBytes(receiver.iniPath()).size();
-    for (int half = 0; half < 2; ++half) {
-        const Rate a = acceptedInTurn(port, receiver.iniPath(), code, seconds / 2);
-        const Rate d = bareDurableLoop(fileBytes(receiver.iniPath()), seconds / 2);
-        accepted.frames += a.frames;
-        accepted.perSecond += a.perSecond / 2;
-        durable.frames += d.frames;
-        durable.perSecond += d.perSecond / 2;
+    Rate settingsWrite;
+    Rate durableReplace;
+    QTemporaryDir writeFolder;
+    const QString writeIni = writeFolder.filePath(QStringLiteral("Quorvantel.ini"));
+    const QByteArray iniText = fileBytes(receiver.iniPath());
+    const qint64 iniSize = iniText.size();
+    for (int slice = 0; slice < Slices; ++slice) {
+        addSlice(accepted, acceptedInTurn(port, receiver.iniPath(), code, seconds / Slices), Slices);
+        addSlice(durable, bareDurableLoop(fileBytes(receiver.iniPath()), seconds / Slices), Slices);
+        DurableFile::replace(writeIni, iniText);
+        addSlice(settingsWrite, writeLoop([&](int n) {
+            return Generale::WriteSetting(QStringLiteral("Rolling Code"), QStringLiteral("003"),
+                                          QString::number(code + n), writeIni) == 1;
+        }, seconds / Slices / 2), Slices);
+        addSlice(durableReplace, writeLoop([&](int) { return DurableFile::replace(writeIni, iniText); },
+                                           seconds / Slices / 2), Slices);
     }
+
     settle();
     const qint64 receiverRssAlone = rssKb(running);
     const qint64 windowRssAlone = rssKb(window);
@@ -311,9 +359,14 @@ int main(int argc, char *argv[])
     const double rejectedRatio = rejected.perSecond / bareRead.perSecond;
     printRow({"rejected frames, each alone (vs bare reader)", rejected.perSecond, bareRead.perSecond, "frames/s",
               ">= 0.5", rejectedRatio >= 0.5});
+    printRow({"  CPU per rejected frame (no target)", receiverCpuPerFrame, readerCpuPerFrame, "us", "-", true});
     const double acceptedRatio = accepted.perSecond / durable.perSecond;
     printRow({"accepted frames (vs bare durable replace)", accepted.perSecond, durable.perSecond, "frames/s",
               ">= 0.8", acceptedRatio >= 0.8});
+    printRow({"  settings write alone (vs bare, no target)", settingsWrite.perSecond, durable.perSecond, "writes/s", "-",
+              true});
+    printRow({"  durable replace alone (vs bare, no target)", durableReplace.perSecond, durable.perSecond, "writes/s",
+              "-", true});
     const double startReceiver = median(receiverStart);
     const double startBare = median(bareStart);
     printRow({"start-up to port accepting (median of 7)", startReceiver, startBare, "ms", "<= 1.5",
