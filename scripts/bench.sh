@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs the micro-benchmarks, each beside its baseline.
+# Builds and runs the benchmarks, each figure beside its baseline: the micro-benchmarks, then the
+# running receiver against bare programs (bench_receiver).
+#   scripts/bench.sh [micro-benchmark flags]
+#   RECEIVER_BENCH_SECONDS=4 RECEIVER_BENCH_FRAMES=1000000   seconds per rate, frames streamed
+#   BENCH_BUILD_DIR=build/bench                              where to build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANTEL_BENCH=ON -DQUORVANTEL_TESTS=OFF >/dev/null
-cmake --build build/bench --target bench_core
-build/bench/bench/bench_core "$@"
+build=${BENCH_BUILD_DIR:-build/bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANTEL_BENCH=ON -DQUORVANTEL_TESTS=OFF >/dev/null
+cmake --build "$build" --target bench_core bench_receiver
+"$build"/bench/bench_core "$@"
+echo
+"$build"/bench/bench_receiver "${RECEIVER_BENCH_SECONDS:-4}" "${RECEIVER_BENCH_FRAMES:-1000000}"
