@@ -27,6 +27,18 @@ bool makeTree(const QString &path, mode_t mode)
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+// Whether every folder above path lets other users through (a TMPDIR under /root would not).
+bool reachableByOthers(const QString &path)
+{
+    for (QDir dir(QFileInfo(path).absolutePath());; ) {
+        struct stat info{};
+        if (::stat(QFile::encodeName(dir.path()).constData(), &info) != 0 || !(info.st_mode & S_IXOTH))
+            return false;
+        if (!dir.cdUp())
+            return true;
+    }
+}
+
 } // namespace
 
 class TestReadOnlyFolder : public QObject
@@ -51,6 +63,8 @@ private slots:
         const QByteArray settings = fileBytes(receiver.iniPath());
 
         const bool root = ::geteuid() == 0;
+        if (root && !(reachableByOthers(receiver.folder()) && reachableByOthers(markers.path())))
+            QSKIP("the temporary folder is not reachable by an unprivileged user; set TMPDIR=/tmp");
         if (root) {
             receiver.process().setChildProcessModifier([] {
                 // In the child between fork and exec: only async-signal-safe calls.
