@@ -114,7 +114,7 @@ private slots:
             }
         }
 
-        // Blocks one at a time, with a pause that lets most of them arrive alone.
+        // Blocks one at a time, with a pause that lets many of them arrive alone and be judged alone.
         int paced = 0;
         {
             RawConnection peer = RawConnection::connectTo(port, 20000, &retries);
