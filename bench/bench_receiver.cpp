@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include <csignal>
@@ -243,8 +244,9 @@ struct Row {
 void printRow(const Row &row)
 {
     const double ratio = row.baseline != 0 ? row.measured / row.baseline : 0;
+    const bool hasTarget = std::string_view(row.target) != "-";
     std::printf("%-44s %12.1f %12.1f %-8s %6.2f   %-14s %s\n", row.figure, row.measured, row.baseline, row.unit, ratio,
-                row.target, row.met ? "met" : "MISSED");
+                row.target, !hasTarget ? "" : row.met ? "met" : "MISSED");
 }
 
 } // namespace
