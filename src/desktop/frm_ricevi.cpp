@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -31,6 +32,7 @@ static void initDesktopResources()
 namespace {
 
 const QString RejectionText = QStringLiteral("Richiesta errata");
+constexpr qsizetype MaxShownDataLength = 256;
 
 // Geometry is laid out in twips, 15 to a pixel.
 constexpr int px(int twips)
@@ -56,7 +58,8 @@ QLabel *captionLabel(QWidget *parent, const QString &name, const QString &text, 
     return label;
 }
 
-// A box that only the program writes: white, single border, grey text; never focused.
+// A box that only the program writes: white, single border, grey text; never focused. Drawn from
+// the palette rather than a style sheet: the frame label is repainted for every arrival.
 QLabel *valueField(QWidget *parent, const QString &name, const QString &toolTip, QRect geometry)
 {
     auto *label = new QLabel(parent);
@@ -65,8 +68,13 @@ QLabel *valueField(QWidget *parent, const QString &name, const QString &toolTip,
     label->setTextFormat(Qt::PlainText); // frames and names are shown, never interpreted
     label->setToolTip(toolTip);
     label->setAccessibleName(toolTip);
-    label->setStyleSheet(QStringLiteral("QLabel { background-color: #ffffff; border: 1px solid #808080;"
-                                        " color: #6d6d6d; padding-left: 2px; }"));
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setIndent(2);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
+    label->setPalette(palette);
     return label;
 }
 
@@ -442,7 +450,9 @@ void Frm_Ricevi::Winsock_Close()
 void Frm_Ricevi::Winsock_DataArrival(std::int32_t bytesTotal)
 {
     const QString received = m_winsock->GetData();
-    Lab_Dati->setText(received);
+    // Shown as it came, but never more than the field can hold: a flood of bytes must not be laid
+    // out as one giant caption.
+    Lab_Dati->setText(received.left(MaxShownDataLength));
     Lab_Dati->repaint();
 
     const QTime now = m_services.clock ? m_services.clock() : QTime::currentTime();

@@ -46,6 +46,9 @@ bool Winsock::Accept(std::int32_t requestID)
         return false;
     m_connection = m_pending;
     m_pending = nullptr;
+    // No frame is longer than a few bytes: a peer that floods the connection is read in bounded
+    // slices instead of being buffered whole in memory.
+    m_connection->setReadBufferSize(MaxArrivalBytes);
     connect(m_connection, &QTcpSocket::readyRead, this, &Winsock::onReadyRead);
     connect(m_connection, &QTcpSocket::disconnected, this, &Winsock::onDisconnected);
     // Data that came with the connection must not wait for the next packet.

@@ -61,6 +61,8 @@ private:
     void onDisconnected();
     void dropSocket(QTcpSocket *&socket);
 
+    static constexpr qint64 MaxArrivalBytes = 64 * 1024;
+
     std::int32_t m_protocol = 0;
     std::int32_t m_localPort = 0;
     QTcpServer m_server;

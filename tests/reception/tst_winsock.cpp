@@ -105,6 +105,7 @@ private slots:
     void simultaneousClientsOnlyOneGetsIn();
     void eachFrameIsItsOwnArrival();
     void frameSentJustBeforeClosingIsJudged();
+    void floodIsReadInBoundedSlices();
     void listensAgainAfterPeerLeaves_data();
     void listensAgainAfterPeerLeaves();
     void portInUseFailsSilently();
@@ -238,6 +239,35 @@ void TestWinsock::simultaneousClientsOnlyOneGetsIn()
     winner.disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
     QCOMPARE(receiver.arrivals.size(), 1);
+}
+
+// A peer pouring bytes in is taken in bounded slices, every byte once, and the connection stays
+// usable for a real frame afterwards.
+void TestWinsock::floodIsReadInBoundedSlices()
+{
+    WiredReceiver receiver;
+    const quint16 port = freePort();
+    Listener::startListening(receiver.socket, QString::number(port));
+    const auto client = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+
+    const QByteArray flood(4 * 1024 * 1024, 'F');
+    client->write(flood);
+    const auto received = [&receiver] {
+        qsizetype total = 0;
+        for (const QByteArray &arrival : receiver.arrivals)
+            total += arrival.size();
+        return total;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(received(), flood.size(), 20000);
+    for (const QByteArray &arrival : receiver.arrivals)
+        QVERIFY(arrival.size() <= 64 * 1024);
+    QVERIFY(!receiver.accepted.contains(true));
+
+    const qsizetype before = receiver.arrivals.size();
+    client->write(WorkedExample);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), before + 1, Timeout);
+    QCOMPARE(receiver.accepted.last(), true);
 }
 
 void TestWinsock::eachFrameIsItsOwnArrival()
