@@ -73,7 +73,7 @@ QLabel *valueField(QWidget *parent, const QString &name, const QString &toolTip,
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
+    palette.setColor(QPalette::WindowText, QColor(0x6d, 0x6d, 0x6d)); // grey text, and the border
     label->setPalette(palette);
     return label;
 }
