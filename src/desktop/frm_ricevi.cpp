@@ -309,8 +309,8 @@ QWidget *Frm_Ricevi::buildTabRemotes()
     // The button column keeps its right edge and widens into the list where a caption needs it.
     const QFontMetrics metrics(font());
     int buttonWidth = px(1815);
-    for (const ButtonSpec &spec : specs)
-        buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(QString::fromUtf8(spec.caption)) + 20);
+    for (const ButtonSpec &entry : specs)
+        buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(QString::fromUtf8(entry.caption)) + 20);
     const int buttonLeft = px(3960) + px(1815) - buttonWidth;
     const int listRight = std::min(px(240) + px(3375), buttonLeft - 16);
 
@@ -322,11 +322,11 @@ QWidget *Frm_Ricevi::buildTabRemotes()
     Lst_Telecomandi->setSelectionMode(QAbstractItemView::SingleSelection);
 
     int top = 600;
-    for (const ButtonSpec &spec : specs) {
-        *spec.target = button(tab, QString::fromUtf8(spec.name), QString::fromUtf8(spec.caption),
-                              QString::fromUtf8(spec.toolTip),
+    for (const ButtonSpec &entry : specs) {
+        *entry.target = button(tab, QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption),
+                              QString::fromUtf8(entry.toolTip),
                               QRect(buttonLeft, tabRect(0, top, 0).top(), buttonWidth, px(495)));
-        connect(*spec.target, &QPushButton::clicked, this, spec.handler);
+        connect(*entry.target, &QPushButton::clicked, this, entry.handler);
         top += 600;
     }
     return tab;

@@ -35,16 +35,16 @@ int hexDigitValue(QChar c)
     return -1;
 }
 
-std::optional<std::int32_t> decodeField(const QString &text, const FieldSpec &spec)
+std::optional<std::int32_t> decodeField(const QString &text, const FieldSpec &layout)
 {
     std::int32_t raw = 0;
-    for (int i = spec.offset; i < spec.offset + spec.width; ++i) {
+    for (int i = layout.offset; i < layout.offset + layout.width; ++i) {
         const int digit = hexDigitValue(text.at(i));
         if (digit < 0)
             return std::nullopt;
         raw = raw * 16 + digit;
     }
-    return raw ^ spec.mask;
+    return raw ^ layout.mask;
 }
 
 // The same order as Specs.
@@ -83,10 +83,10 @@ QString encode(const Fields &fields)
     QString frame;
     frame.reserve(Length);
     for (std::size_t i = 0; i < Specs.size(); ++i) {
-        const FieldSpec &spec = Specs[i];
-        const std::uint32_t fieldMax = (1u << (4 * spec.width)) - 1;
-        const std::uint32_t raw = (static_cast<std::uint32_t>(fields.*Members[i]) ^ static_cast<std::uint32_t>(spec.mask)) & fieldMax;
-        frame += QStringLiteral("%1").arg(raw, spec.width, 16, QLatin1Char('0')).toUpper();
+        const FieldSpec &layout = Specs[i];
+        const std::uint32_t fieldMax = (1u << (4 * layout.width)) - 1;
+        const std::uint32_t raw = (static_cast<std::uint32_t>(fields.*Members[i]) ^ static_cast<std::uint32_t>(layout.mask)) & fieldMax;
+        frame += QStringLiteral("%1").arg(raw, layout.width, 16, QLatin1Char('0')).toUpper();
     }
     frame += checkDigitFor(fields);
     return frame;

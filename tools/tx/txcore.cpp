@@ -107,7 +107,7 @@ QString rangeError(const char *name, std::int64_t low, std::int64_t high, const 
 }
 
 // Stores the value of one option, or says why it cannot.
-QString applyOption(Arguments &a, const OptionSpec &spec, const QString &value)
+QString applyOption(Arguments &a, const OptionSpec &option, const QString &value)
 {
     const auto inRange = [&](std::int64_t low, std::int64_t high) -> std::optional<std::int64_t> {
         const auto number = wholeNumber(value);
@@ -118,12 +118,12 @@ QString applyOption(Arguments &a, const OptionSpec &spec, const QString &value)
     const auto number = [&](std::int64_t low, std::int64_t high, auto &target) -> QString {
         const auto n = inRange(low, high);
         if (!n)
-            return rangeError(spec.name, low, high, value);
+            return rangeError(option.name, low, high, value);
         target = static_cast<std::remove_reference_t<decltype(target)>>(*n);
         return {};
     };
 
-    switch (spec.option) {
+    switch (option.option) {
     case Option::Host:
         if (value.trimmed().isEmpty())
             return QStringLiteral("--host needs a host name or address");
@@ -295,13 +295,13 @@ ParseResult parseArguments(const QStringList &arguments)
             ++index;
         if (index == OptionSpecs.size() || !commandAccepts(*command, OptionSpecs[index].option))
             return failure(QStringLiteral("unknown option --%1 for %2").arg(name, commandName(*command)));
-        const OptionSpec &spec = OptionSpecs[index];
+        const OptionSpec &option = OptionSpecs[index];
         if (seen[index])
             return failure(QStringLiteral("--%1 given twice").arg(name));
         seen[index] = true;
 
         QString value;
-        if (!spec.takesValue) {
+        if (!option.takesValue) {
             if (equals >= 0)
                 return failure(QStringLiteral("--%1 takes no value").arg(name));
         } else if (equals >= 0) {
@@ -311,7 +311,7 @@ ParseResult parseArguments(const QStringList &arguments)
         } else {
             return failure(QStringLiteral("--%1 needs a value").arg(name));
         }
-        const QString error = applyOption(a, spec, value);
+        const QString error = applyOption(a, option, value);
         if (!error.isEmpty())
             return failure(error);
     }
