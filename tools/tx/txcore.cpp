@@ -122,6 +122,14 @@ QString applyOption(Arguments &a, const OptionSpec &option, const QString &value
         target = static_cast<std::remove_reference_t<decltype(target)>>(*n);
         return {};
     };
+    // The same for an option that stays absent until given.
+    const auto optionalNumber = [&](std::int64_t low, std::int64_t high, auto &target) -> QString {
+        typename std::remove_reference_t<decltype(target)>::value_type parsed{};
+        const QString error = number(low, high, parsed);
+        if (error.isEmpty())
+            target = parsed;
+        return error;
+    };
 
     switch (option.option) {
     case Option::Host:
@@ -130,52 +138,22 @@ QString applyOption(Arguments &a, const OptionSpec &option, const QString &value
         a.host = value;
         return {};
     case Option::Port: return number(1, 65535, a.port);
-    case Option::Receiver: {
-        std::int32_t receiver = 0;
-        const QString error = number(0, MaxReceiverNumber, receiver);
-        if (error.isEmpty())
-            a.receiver = receiver;
-        return error;
-    }
-    case Option::Remote: {
-        int remote = 0;
-        const QString error = number(1, MaxRemote, remote);
-        if (error.isEmpty())
-            a.remote = remote;
-        return error;
-    }
-    case Option::Channel: {
-        int channel = 0;
-        const QString error = number(0, MaxChannel, channel);
-        if (error.isEmpty())
-            a.channel = channel;
-        return error;
-    }
-    case Option::Minute: {
-        int minute = 0;
-        const QString error = number(0, MaxMinute, minute);
-        if (error.isEmpty())
-            a.minute = minute;
-        return error;
-    }
+    case Option::Receiver:
+        return optionalNumber(0, MaxReceiverNumber, a.receiver);
+    case Option::Remote:
+        return optionalNumber(1, MaxRemote, a.remote);
+    case Option::Channel:
+        return optionalNumber(0, MaxChannel, a.channel);
+    case Option::Minute:
+        return optionalNumber(0, MaxMinute, a.minute);
     case Option::Spare: return number(0, MaxSpare, a.spare);
-    case Option::Code: {
-        std::int32_t code = 0;
-        const QString error = number(0, CommandFrame::MaxCode, code);
-        if (error.isEmpty())
-            a.code = code;
-        return error;
-    }
+    case Option::Code:
+        return optionalNumber(0, CommandFrame::MaxCode, a.code);
     case Option::Count: return number(1, MaxCount, a.count);
     case Option::Interval: return number(0, MaxIntervalMs, a.intervalMs);
-    case Option::Expected: {
+    case Option::Expected:
         // Any code a receiver can hold, past the last one a frame can carry included.
-        std::int32_t expected = 0;
-        const QString error = number(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), expected);
-        if (error.isEmpty())
-            a.expected = expected;
-        return error;
-    }
+        return optionalNumber(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), a.expected);
     case Option::Now: {
         const auto minute = clockMinute(value);
         if (!minute)
