@@ -113,7 +113,7 @@ Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver)
         return verdict;
     };
 
-    if (f.remoteIndex < 1 || f.remoteIndex > 128)
+    if (f.remoteIndex < 1 || f.remoteIndex > MaxRemoteIndex)
         return reject(Outcome::RemoteOutOfRange);
     // Read before any change: this is the code compared below.
     const std::int32_t expected = receiver.expectedCode ? receiver.expectedCode(f.remoteIndex) : 0;
@@ -128,7 +128,7 @@ Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver)
         return reject(Outcome::OutsideTimeWindow);
     if (f.receivedCode != expected)
         return reject(Outcome::WrongCode);
-    if (f.channel < 0 || f.channel > 3)
+    if (f.channel < 0 || f.channel > MaxChannel)
         return reject(Outcome::ChannelOutOfRange);
 
     verdict.outcome = Outcome::Accepted;

@@ -22,6 +22,8 @@ namespace CommandFrame {
 inline constexpr int Length = 19;
 inline constexpr int TimeWindowMinutes = 5;
 inline constexpr std::int32_t MaxCode = 0xFFFFF;
+inline constexpr int MaxRemoteIndex = 128; // remotes are 1..128
+inline constexpr int MaxChannel = 3;       // channels are 0..3
 
 struct Fields {
     std::int32_t receiverNumber = 0;

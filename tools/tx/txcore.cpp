@@ -7,8 +7,8 @@ namespace TxCore {
 namespace {
 
 constexpr int MinutesPerDay = 24 * 60;
-constexpr int MaxRemote = 128;
-constexpr int MaxChannel = 3;
+constexpr int MaxRemote = CommandFrame::MaxRemoteIndex;
+constexpr int MaxChannel = CommandFrame::MaxChannel;
 constexpr int MaxSpare = 0xF;
 constexpr std::int64_t MaxCount = 1000000;
 constexpr std::int64_t MaxIntervalMs = 24LL * 3600 * 1000;
