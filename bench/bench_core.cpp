@@ -1,7 +1,7 @@
 // Core costs of the receiver: judging one frame, and one durable settings write beside a bare
 // durable write of a file of the same size (the floor any crash-safe write has to pay).
-#include "commandframe.h"
-#include "generale.h"
+#include "frame/commandframe.h"
+#include "settings/generale.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -29,7 +29,7 @@ void judgeFrame(benchmark::State &state)
     const CommandFrame::Receiver receiver{
         1, [](int remote) { return remote == 3; }, [](int) { return std::int32_t{1}; }, 615};
     if (!CommandFrame::judge(WorkedExampleFrame, CommandFrame::Length, receiver).accepted()) {
-        state.SkipWithError("the worked-example frame is not accepted");
+        state.SkipWithError("the remote 3 frame at 10:15 is not accepted");
         return;
     }
     for (auto _ : state) {
@@ -38,7 +38,7 @@ void judgeFrame(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(judgeFrame)->Name("judge/worked_example_frame");
+BENCHMARK(judgeFrame)->Name("judge/accepted_frame");
 
 // A settings file as the receiver keeps it with all 128 remote controls stored.
 QByteArray fullSettingsFile()

@@ -10,11 +10,11 @@
 // - start-up to the port accepting, against a bare Qt Widgets program that shows a window and listens;
 // - resident memory after start-up and after the frames, against that same bare program.
 
-#include "durablefile.h"
-#include "generale.h"
-#include "initext.h"
-#include "rawclient.h"
-#include "receiverharness.h"
+#include "settings/durablefile.h"
+#include "settings/generale.h"
+#include "settings/initext.h"
+#include "support/rawclient.h"
+#include "support/receiverharness.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 //   10    enabled remotes: remote r is enabled when bit (r - 1) % 8 is set
 //   11    flags: 1 receiver number, 2 expected code and 4 minute taken from the frame itself (so that
 //         acceptances are reached); 8 bytesTotal one off the arrival's size
-#include "commandframe.h"
+#include "frame/commandframe.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Any bytes as the text of the settings file: reading never fails, and a write changes exactly the
 // one value it names. The section, key and value written come from the input too: after the first
 // NUL byte as "section NUL key NUL value", otherwise picked from the names and bytes of the text.
-#include "initext.h"
+#include "settings/initext.h"
 
 #include <QByteArray>
 #include <QList>

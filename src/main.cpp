@@ -1,5 +1,5 @@
-#include "frm_ricevi.h"
-#include "signalwatch.h"
+#include "desktop/frm_ricevi.h"
+#include "desktop/signalwatch.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

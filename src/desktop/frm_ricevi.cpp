@@ -1,11 +1,11 @@
-#include "frm_ricevi.h"
+#include "desktop/frm_ricevi.h"
 
-#include "commandframe.h"
-#include "frm_about.h"
-#include "generale.h"
-#include "listener.h"
-#include "numbers.h"
-#include "winsock.h"
+#include "frame/commandframe.h"
+#include "desktop/frm_about.h"
+#include "settings/generale.h"
+#include "reception/listener.h"
+#include "settings/numbers.h"
+#include "reception/winsock.h"
 
 #include <QAction>
 #include <QCloseEvent>

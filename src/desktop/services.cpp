@@ -1,4 +1,4 @@
-#include "services.h"
+#include "desktop/services.h"
 
 #include <QPushButton>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "channelactions.h"
-#include "messages.h"
-#include "tcp_ip.h"
-#include "trayicona.h"
+#include "reception/channelactions.h"
+#include "settings/messages.h"
+#include "netinfo/tcp_ip.h"
+#include "desktop/trayicona.h"
 
 #include <QTime>
 

@@ -1,4 +1,4 @@
-#include "signalwatch.h"
+#include "desktop/signalwatch.h"
 
 #include <QSocketNotifier>
 

@@ -1,7 +1,7 @@
-#include "trayicona.h"
+#include "desktop/trayicona.h"
 
-#include "appinfo.h"
-#include "winsock.h"
+#include "settings/appinfo.h"
+#include "reception/winsock.h"
 
 #include <QAction>
 #include <QCursor>

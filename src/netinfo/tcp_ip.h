@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages.h"
+#include "settings/messages.h"
 
 #include <QByteArray>
 #include <QString>

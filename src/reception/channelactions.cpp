@@ -1,4 +1,4 @@
-#include "channelactions.h"
+#include "reception/channelactions.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "winsock.h"
+#include "reception/winsock.h"
 
 Winsock::Winsock(QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "appinfo.h"
+#include "settings/appinfo.h"
 
 namespace AppInfo {
 

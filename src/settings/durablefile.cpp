@@ -1,4 +1,4 @@
-#include "durablefile.h"
+#include "settings/durablefile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

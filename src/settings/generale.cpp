@@ -1,8 +1,8 @@
-#include "generale.h"
+#include "settings/generale.h"
 
-#include "durablefile.h"
-#include "initext.h"
-#include "numbers.h"
+#include "settings/durablefile.h"
+#include "settings/initext.h"
+#include "settings/numbers.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "initext.h"
+#include "settings/initext.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>

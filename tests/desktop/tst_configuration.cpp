@@ -1,8 +1,8 @@
 // Configuring the receiver from its window: the configuration state, the save with its port
 // correction, and the keyboard rules of the input fields.
 
-#include "commandframe.h"
-#include "windowfixture.h"
+#include "frame/commandframe.h"
+#include "support/windowfixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,7 +11,6 @@
 
 namespace {
 
-const QByteArray WorkedExample = "FFFFE7C1D598FFFFFE7"; // receiver 1, remote 3, channel 2, 10:15, code 1
 
 } // namespace
 
@@ -151,7 +150,7 @@ private slots:
         QVERIFY(!f.connectClient(oldPort));
         auto client = f.connectClient(newPort);
         QVERIFY(client);
-        QVERIFY(f.sendAndJudge(*client, WorkedExample));
+        QVERIFY(f.sendAndJudge(*client, KnownFrames::Remote3Channel2At1015));
         QCOMPARE(f.datiText(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
         QCOMPARE(f.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("2"));
@@ -247,7 +246,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             visited.append(QApplication::focusWidget()->objectName());
         }
-        QCOMPARE(visited, (QStringList{"Txt_Porta", "Txt_Chn(0)", "Txt_Chn(1)", "Txt_Chn(2)", "Txt_Chn(3)", "Txt_Porta"}));
+        QCOMPARE(visited, (QStringList{QStringLiteral("Txt_Porta"), QStringLiteral("Txt_Chn(0)"), QStringLiteral("Txt_Chn(1)"), QStringLiteral("Txt_Chn(2)"), QStringLiteral("Txt_Chn(3)"), QStringLiteral("Txt_Porta")}));
     }
 
     void tabAppliesNoRange()

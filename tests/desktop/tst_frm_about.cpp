@@ -1,6 +1,6 @@
-#include "frm_about.h"
+#include "desktop/frm_about.h"
 
-#include "appinfo.h"
+#include "settings/appinfo.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -1,12 +1,12 @@
 // The main window driven as a person would, found by its controls' names, with real sockets on
 // loopback and a real settings file beside the test executable.
 
-#include "commandframe.h"
-#include "windowfixture.h"
-#include "frm_about.h"
-#include "frm_ricevi.h"
-#include "generale.h"
-#include "winsock.h"
+#include "frame/commandframe.h"
+#include "support/windowfixture.h"
+#include "desktop/frm_about.h"
+#include "desktop/frm_ricevi.h"
+#include "settings/generale.h"
+#include "reception/winsock.h"
 
 #include <QAction>
 #include <QFile>
@@ -24,8 +24,6 @@
 
 namespace {
 
-// Worked example: receiver 1, remote 3, channel 2, 10:15, spare 0, code 1.
-const QByteArray WorkedExample = "FFFFE7C1D598FFFFFE7";
 
 } // namespace
 
@@ -245,7 +243,7 @@ private slots:
         auto client = connectClient(port);
         QVERIFY(client);
 
-        sendAndJudge(*client, WorkedExample);
+        sendAndJudge(*client, KnownFrames::Remote3Channel2At1015);
         QCOMPARE(m_fakes->starter->started, QStringList{QStringLiteral("/usr/bin/programma --canale 3")});
         QCOMPARE(m_fakes->sound->played,
                  QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/campanello.wav")});
@@ -254,7 +252,7 @@ private slots:
         QCOMPARE(datiText(), QString());
 
         // The same frame again: its code is used up.
-        sendAndJudge(*client, WorkedExample);
+        sendAndJudge(*client, KnownFrames::Remote3Channel2At1015);
         QCOMPARE(datiText(), QStringLiteral("Richiesta errata"));
         QCOMPARE(m_fakes->starter->started.size(), 1);
         QCOMPARE(Generale::RollingCode[2], 2);
@@ -265,9 +263,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QTime>("now");
-        QTest::newRow("one minute too early") << WorkedExample << QTime(10, 9, 59);
-        QTest::newRow("one minute too late") << WorkedExample << QTime(10, 21, 0);
-        QTest::newRow("18 bytes") << WorkedExample.left(18) << QTime(10, 15);
+        QTest::newRow("one minute too early") << KnownFrames::Remote3Channel2At1015 << QTime(10, 9, 59);
+        QTest::newRow("one minute too late") << KnownFrames::Remote3Channel2At1015 << QTime(10, 21, 0);
+        QTest::newRow("18 bytes") << KnownFrames::Remote3Channel2At1015.left(18) << QTime(10, 15);
         QTest::newRow("markup is shown as text") << QByteArray("<b>FFFFE7C1D598FFF") << QTime(10, 15);
         QTest::newRow("remote 4 is disabled") << CommandFrame::encode({1, 4, 2, 615, 0, 1}).toLatin1() << QTime(10, 15);
         QTest::newRow("channel 4") << CommandFrame::encode({1, 3, 4, 615, 0, 1}).toLatin1() << QTime(10, 15);

@@ -1,7 +1,8 @@
-#include "trayicona.h"
+#include "desktop/trayicona.h"
 
-#include "appinfo.h"
-#include "winsock.h"
+#include "settings/appinfo.h"
+#include "support/testsupport.h"
+#include "reception/winsock.h"
 
 #include <QAction>
 #include <QFile>
@@ -66,14 +67,6 @@ QIcon someIcon()
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::red);
     return QIcon(pixmap);
-}
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 } // namespace

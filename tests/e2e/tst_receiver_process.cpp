@@ -1,8 +1,8 @@
 // The built receiver as a user runs it: its own folder and settings file, a transmitter on
 // loopback, a real program started for the channel.
 
-#include "commandframe.h"
-#include "receiverharness.h"
+#include "frame/commandframe.h"
+#include "support/receiverharness.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "tcp_ip.h"
+#include "netinfo/tcp_ip.h"
 
 #include <QDir>
 #include <QFile>

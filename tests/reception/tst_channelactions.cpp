@@ -1,4 +1,4 @@
-#include "channelactions.h"
+#include "reception/channelactions.h"
 
 #include <QtTest>
 
@@ -112,12 +112,12 @@ void TestChannelActions::argumentsAreSplitLikeACommandLine_data()
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("plain") << QStringLiteral("one two") << QStringList{"one", "two"};
-    QTest::newRow("quoted blank") << QStringLiteral("\"two words\" plain") << QStringList{"two words", "plain"};
-    QTest::newRow("extra blanks") << QStringLiteral("   spaced    out   ") << QStringList{"spaced", "out"};
-    QTest::newRow("quotes inside a word") << QStringLiteral("a\"b c\"d") << QStringList{"ab cd"};
-    QTest::newRow("single quotes are plain") << QStringLiteral("'a b'") << QStringList{"'a", "b'"};
-    QTest::newRow("no shell expansion") << QStringLiteral("$HOME * ; `id`") << QStringList{"$HOME", "*", ";", "`id`"};
+    QTest::newRow("plain") << QStringLiteral("one two") << QStringList{QStringLiteral("one"), QStringLiteral("two")};
+    QTest::newRow("quoted blank") << QStringLiteral("\"two words\" plain") << QStringList{QStringLiteral("two words"), QStringLiteral("plain")};
+    QTest::newRow("extra blanks") << QStringLiteral("   spaced    out   ") << QStringList{QStringLiteral("spaced"), QStringLiteral("out")};
+    QTest::newRow("quotes inside a word") << QStringLiteral("a\"b c\"d") << QStringList{QStringLiteral("ab cd")};
+    QTest::newRow("single quotes are plain") << QStringLiteral("'a b'") << QStringList{QStringLiteral("'a"), QStringLiteral("b'")};
+    QTest::newRow("no shell expansion") << QStringLiteral("$HOME * ; `id`") << QStringList{QStringLiteral("$HOME"), QStringLiteral("*"), QStringLiteral(";"), QStringLiteral("`id`")};
 }
 
 void TestChannelActions::argumentsAreSplitLikeACommandLine()

@@ -1,4 +1,5 @@
-#include "commandframe.h"
+#include "support/testsupport.h"
+#include "frame/commandframe.h"
 
 #include <QtTest>
 
@@ -34,8 +35,6 @@ char *toString(const Fields &f)
 
 namespace {
 
-// Receiver 1, remote 3, channel 2, minute 615 (10:15), spare 0, code 1.
-const QByteArray WorkedExample = "FFFFE7C1D598FFFFFE7";
 
 constexpr int minuteOf(int hour, int minute)
 {
@@ -111,25 +110,25 @@ void TestCommandFrame::decodeFields_data()
     QTest::addColumn<Fields>("fields");
     QTest::addColumn<QChar>("checkDigit");
 
-    QTest::newRow("worked example") << WorkedExample << Fields{1, 3, 2, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("remote 3, channel 2, 10:15, code 1") << KnownFrames::Remote3Channel2At1015 << Fields{1, 3, 2, 615, 0, 1} << QChar(u'7');
     QTest::newRow("lower-case fields") << QByteArray("ffffe7c1d598fffffe7") << Fields{1, 3, 2, 615, 0, 1} << QChar(u'7');
     QTest::newRow("spare nibble 3") << QByteArray("FFFFE7C1D598CFFFFEA") << Fields{1, 3, 2, 615, 3, 1} << QChar(u'A');
     QTest::newRow("lower-case check digit kept as sent")
         << QByteArray("FFFFE7C1D598CFFFFEa") << Fields{1, 3, 2, 615, 3, 1} << QChar(u'a');
     // Bits above a narrow mask pass through unchanged.
-    QTest::newRow("remote 7E") << withCharAt(WorkedExample, 5, "7E") << Fields{1, 1, 2, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("remote 00") << withCharAt(WorkedExample, 5, "00") << Fields{1, 127, 2, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("remote FF") << withCharAt(WorkedExample, 5, "FF") << Fields{1, 128, 2, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("remote 7F") << withCharAt(WorkedExample, 5, "7F") << Fields{1, 0, 2, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("channel 1F") << withCharAt(WorkedExample, 7, "1F") << Fields{1, 3, 0, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("channel 1C") << withCharAt(WorkedExample, 7, "1C") << Fields{1, 3, 3, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("channel 1B") << withCharAt(WorkedExample, 7, "1B") << Fields{1, 3, 4, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("channel E0") << withCharAt(WorkedExample, 7, "E0") << Fields{1, 3, 255, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("minute top bit") << withCharAt(WorkedExample, 9, "FFF") << Fields{1, 3, 2, 2048, 0, 1} << QChar(u'7');
-    QTest::newRow("minute 800") << withCharAt(WorkedExample, 9, "800") << Fields{1, 3, 2, 4095, 0, 1} << QChar(u'7');
+    QTest::newRow("remote 7E") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "7E") << Fields{1, 1, 2, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("remote 00") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "00") << Fields{1, 127, 2, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("remote FF") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "FF") << Fields{1, 128, 2, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("remote 7F") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "7F") << Fields{1, 0, 2, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("channel 1F") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "1F") << Fields{1, 3, 0, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("channel 1C") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "1C") << Fields{1, 3, 3, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("channel 1B") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "1B") << Fields{1, 3, 4, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("channel E0") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "E0") << Fields{1, 3, 255, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("minute top bit") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "FFF") << Fields{1, 3, 2, 2048, 0, 1} << QChar(u'7');
+    QTest::newRow("minute 800") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "800") << Fields{1, 3, 2, 4095, 0, 1} << QChar(u'7');
     QTest::newRow("extremes") << QByteArray("00000000000000000000").left(19)
                               << Fields{0xFFFFF, 0x7F, 0x1F, 0x7FF, 0xF, 0xFFFFF} << QChar(u'0');
-    QTest::newRow("check digit any byte") << withCharAt(WorkedExample, 18, "\xE9") << Fields{1, 3, 2, 615, 0, 1}
+    QTest::newRow("check digit any byte") << withCharAt(KnownFrames::Remote3Channel2At1015, 18, "\xE9") << Fields{1, 3, 2, 615, 0, 1}
                                           << QChar(char16_t(0xE9));
 }
 
@@ -150,16 +149,16 @@ void TestCommandFrame::decodeRefusesNonHexadecimal_data()
     QTest::addColumn<QByteArray>("frame");
 
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("18 bytes") << WorkedExample.left(18);
-    QTest::newRow("20 bytes") << WorkedExample + "7";
-    QTest::newRow("G in receiver") << withCharAt(WorkedExample, 0, "G");
-    QTest::newRow("blank in remote") << withCharAt(WorkedExample, 5, " ");
-    QTest::newRow("sign in channel") << withCharAt(WorkedExample, 7, "+1");
-    QTest::newRow("0x in minute") << withCharAt(WorkedExample, 9, "0x5");
-    QTest::newRow("z in spare") << withCharAt(WorkedExample, 12, "z");
-    QTest::newRow("NUL in code") << withCharAt(WorkedExample, 13, QByteArray(1, '\0'));
-    QTest::newRow("Latin-1 letter in code") << withCharAt(WorkedExample, 17, "\xC1");
-    QTest::newRow("high byte looking like a digit") << withCharAt(WorkedExample, 1, "\xB9");
+    QTest::newRow("18 bytes") << KnownFrames::Remote3Channel2At1015.left(18);
+    QTest::newRow("20 bytes") << KnownFrames::Remote3Channel2At1015 + "7";
+    QTest::newRow("G in receiver") << withCharAt(KnownFrames::Remote3Channel2At1015, 0, "G");
+    QTest::newRow("blank in remote") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, " ");
+    QTest::newRow("sign in channel") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "+1");
+    QTest::newRow("0x in minute") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "0x5");
+    QTest::newRow("z in spare") << withCharAt(KnownFrames::Remote3Channel2At1015, 12, "z");
+    QTest::newRow("NUL in code") << withCharAt(KnownFrames::Remote3Channel2At1015, 13, QByteArray(1, '\0'));
+    QTest::newRow("Latin-1 letter in code") << withCharAt(KnownFrames::Remote3Channel2At1015, 17, "\xC1");
+    QTest::newRow("high byte looking like a digit") << withCharAt(KnownFrames::Remote3Channel2At1015, 1, "\xB9");
 }
 
 void TestCommandFrame::decodeRefusesNonHexadecimal()
@@ -173,7 +172,7 @@ void TestCommandFrame::encodeMatchesKnownFrames_data()
     QTest::addColumn<Fields>("fields");
     QTest::addColumn<QByteArray>("frame");
 
-    QTest::newRow("worked example") << Fields{1, 3, 2, 615, 0, 1} << WorkedExample;
+    QTest::newRow("remote 3, channel 2, 10:15, code 1") << Fields{1, 3, 2, 615, 0, 1} << KnownFrames::Remote3Channel2At1015;
     QTest::newRow("spare nibble 3") << Fields{1, 3, 2, 615, 3, 1} << QByteArray("FFFFE7C1D598CFFFFEA");
     QTest::newRow("remote 128") << Fields{1, 128, 2, 615, 0, 1} << QByteArray("FFFFEFF1D598FFFFFE4");
     QTest::newRow("23:59 stamped 1444") << Fields{1, 3, 2, 1444, 0, 1} << QByteArray("FFFFE7C1D25BFFFFFE7");
@@ -191,7 +190,7 @@ void TestCommandFrame::encodeDecodeRoundTrip_data()
 {
     QTest::addColumn<Fields>("fields");
 
-    QTest::newRow("worked example") << Fields{1, 3, 2, 615, 0, 1};
+    QTest::newRow("remote 3, channel 2, 10:15, code 1") << Fields{1, 3, 2, 615, 0, 1};
     QTest::newRow("all zero") << Fields{0, 0, 0, 0, 0, 0};
     QTest::newRow("widest values") << Fields{0xFFFFF, 0xFF, 0xFF, 0xFFF, 0xF, 0xFFFFF};
     QTest::newRow("bits above the masks") << Fields{0x12345, 0x80, 0xE3, 0x800, 0x9, 0xABCDE};
@@ -221,14 +220,14 @@ void TestCommandFrame::judge_data()
 
     const int at1015 = minuteOf(10, 15);
 
-    QTest::newRow("worked example") << WorkedExample << -1 << qint64(1) << at1015 << Outcome::Accepted;
+    QTest::newRow("remote 3, channel 2, 10:15, code 1") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << at1015 << Outcome::Accepted;
     QTest::newRow("lower-case fields") << QByteArray("ffffe7c1d598fffffe7") << -1 << qint64(1) << at1015
                                        << Outcome::Accepted;
     for (const char digit : QByteArray("0123456789ABCDEFabcdef")) {
         if (digit == '7')
             continue;
         QTest::addRow("check digit %c", digit)
-            << withCharAt(WorkedExample, 18, QByteArray(1, digit)) << -1 << qint64(1) << at1015
+            << withCharAt(KnownFrames::Remote3Channel2At1015, 18, QByteArray(1, digit)) << -1 << qint64(1) << at1015
             << Outcome::WrongCheckDigit;
     }
     QTest::newRow("spare nibble 3") << QByteArray("FFFFE7C1D598CFFFFEA") << -1 << qint64(1) << at1015
@@ -237,16 +236,16 @@ void TestCommandFrame::judge_data()
         << QByteArray("FFFFE7C1D598CFFFFEa") << -1 << qint64(1) << at1015 << Outcome::WrongCheckDigit;
 
     // The five-minute window: seconds do not count, a difference of exactly 5 passes.
-    QTest::newRow("at 10:09") << WorkedExample << -1 << qint64(1) << minuteOf(10, 9) << Outcome::OutsideTimeWindow;
-    QTest::newRow("at 10:10") << WorkedExample << -1 << qint64(1) << minuteOf(10, 10) << Outcome::Accepted;
-    QTest::newRow("at 10:20") << WorkedExample << -1 << qint64(1) << minuteOf(10, 20) << Outcome::Accepted;
-    QTest::newRow("at 10:21") << WorkedExample << -1 << qint64(1) << minuteOf(10, 21) << Outcome::OutsideTimeWindow;
+    QTest::newRow("at 10:09") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 9) << Outcome::OutsideTimeWindow;
+    QTest::newRow("at 10:10") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 10) << Outcome::Accepted;
+    QTest::newRow("at 10:20") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 20) << Outcome::Accepted;
+    QTest::newRow("at 10:21") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 21) << Outcome::OutsideTimeWindow;
     // No wrap-around at midnight.
     QTest::newRow("00:02, stamped 23:58") << QByteArray("FFFFE7C1D261FFFFFE7") << -1 << qint64(1) << minuteOf(0, 2)
                                           << Outcome::OutsideTimeWindow;
     QTest::newRow("23:59, stamped 1444") << QByteArray("FFFFE7C1D25BFFFFFE7") << -1 << qint64(1) << minuteOf(23, 59)
                                          << Outcome::Accepted;
-    QTest::newRow("00:00, stamped 4095") << withCharAt(WorkedExample, 9, "800") << -1 << qint64(1) << 0
+    QTest::newRow("00:00, stamped 4095") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "800") << -1 << qint64(1) << 0
                                          << Outcome::OutsideTimeWindow;
 
     QTest::newRow("remote 0") << QByteArray("FFFFE7F1D598FFFFFE4") << -1 << qint64(1) << at1015
@@ -268,39 +267,39 @@ void TestCommandFrame::judge_data()
     QTest::newRow("channel 224 (FF)") << QByteArray("FFFFE7CFF598FFFFFE5") << -1 << qint64(1) << at1015
                                       << Outcome::ChannelOutOfRange;
 
-    QTest::newRow("receiver 2") << WorkedExample << -1 << qint64(2) << at1015 << Outcome::WrongReceiver;
-    QTest::newRow("receiver 0 (empty field)") << WorkedExample << -1 << qint64(0) << at1015 << Outcome::WrongReceiver;
+    QTest::newRow("receiver 2") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(2) << at1015 << Outcome::WrongReceiver;
+    QTest::newRow("receiver 0 (empty field)") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(0) << at1015 << Outcome::WrongReceiver;
     QTest::newRow("receiver 7 (\"007\")") << QByteArray("FFFF87C1D598FFFFFED") << -1 << qint64(7) << at1015
                                           << Outcome::Accepted;
     QTest::newRow("receiver 0, frame for 0") << QByteArray("FFFFF7C1D598FFFFFE6") << -1 << qint64(0) << at1015
                                              << Outcome::Accepted;
     // 1 + 2^32 must not pass for 1.
-    QTest::newRow("receiver number beyond 32 bits") << WorkedExample << -1 << qint64(4294967297LL) << at1015
+    QTest::newRow("receiver number beyond 32 bits") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(4294967297LL) << at1015
                                                     << Outcome::WrongReceiver;
-    QTest::newRow("negative receiver number") << WorkedExample << -1 << qint64(-1) << at1015 << Outcome::WrongReceiver;
+    QTest::newRow("negative receiver number") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(-1) << at1015 << Outcome::WrongReceiver;
 
     QTest::newRow("code 2 while 1 is expected") << QByteArray("FFFFE7C1D598FFFFFD8") << -1 << qint64(1) << at1015
                                                 << Outcome::WrongCode;
     QTest::newRow("code 0 while 1 is expected") << QByteArray("FFFFE7C1D598FFFFFF6") << -1 << qint64(1) << at1015
                                                 << Outcome::WrongCode;
 
-    QTest::newRow("18 bytes") << WorkedExample.left(18) << -1 << qint64(1) << at1015 << Outcome::WrongLength;
-    QTest::newRow("20 bytes") << WorkedExample + "7" << -1 << qint64(1) << at1015 << Outcome::WrongLength;
-    QTest::newRow("frame and line end") << WorkedExample + "\n" << -1 << qint64(1) << at1015 << Outcome::WrongLength;
-    QTest::newRow("two frames in one arrival") << WorkedExample + WorkedExample << -1 << qint64(1) << at1015
+    QTest::newRow("18 bytes") << KnownFrames::Remote3Channel2At1015.left(18) << -1 << qint64(1) << at1015 << Outcome::WrongLength;
+    QTest::newRow("20 bytes") << KnownFrames::Remote3Channel2At1015 + "7" << -1 << qint64(1) << at1015 << Outcome::WrongLength;
+    QTest::newRow("frame and line end") << KnownFrames::Remote3Channel2At1015 + "\n" << -1 << qint64(1) << at1015 << Outcome::WrongLength;
+    QTest::newRow("two frames in one arrival") << KnownFrames::Remote3Channel2At1015 + KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << at1015
                                                << Outcome::WrongLength;
-    QTest::newRow("19 bytes counted, more taken") << WorkedExample + WorkedExample << 19 << qint64(1) << at1015
+    QTest::newRow("19 bytes counted, more taken") << KnownFrames::Remote3Channel2At1015 + KnownFrames::Remote3Channel2At1015 << 19 << qint64(1) << at1015
                                                   << Outcome::WrongLength;
-    QTest::newRow("19 bytes taken, 20 counted") << WorkedExample << 20 << qint64(1) << at1015 << Outcome::WrongLength;
+    QTest::newRow("19 bytes taken, 20 counted") << KnownFrames::Remote3Channel2At1015 << 20 << qint64(1) << at1015 << Outcome::WrongLength;
     QTest::newRow("nothing") << QByteArray() << 0 << qint64(1) << at1015 << Outcome::WrongLength;
 
-    QTest::newRow("non-hex in receiver") << withCharAt(WorkedExample, 2, "Q") << -1 << qint64(1) << at1015
+    QTest::newRow("non-hex in receiver") << withCharAt(KnownFrames::Remote3Channel2At1015, 2, "Q") << -1 << qint64(1) << at1015
                                          << Outcome::NotHexadecimal;
-    QTest::newRow("blank in code") << withCharAt(WorkedExample, 14, " ") << -1 << qint64(1) << at1015
+    QTest::newRow("blank in code") << withCharAt(KnownFrames::Remote3Channel2At1015, 14, " ") << -1 << qint64(1) << at1015
                                    << Outcome::NotHexadecimal;
     QTest::newRow("NUL bytes") << QByteArray(19, '\0') << -1 << qint64(1) << at1015 << Outcome::NotHexadecimal;
     QTest::newRow("high bytes") << QByteArray(19, '\xFF') << -1 << qint64(1) << at1015 << Outcome::NotHexadecimal;
-    QTest::newRow("non-hex check digit") << withCharAt(WorkedExample, 18, "G") << -1 << qint64(1) << at1015
+    QTest::newRow("non-hex check digit") << withCharAt(KnownFrames::Remote3Channel2At1015, 18, "G") << -1 << qint64(1) << at1015
                                          << Outcome::WrongCheckDigit;
 }
 
@@ -362,14 +361,14 @@ void TestCommandFrame::firstFailingCheckDecides()
 void TestCommandFrame::secondSendOfTheSameFrameIsRejected()
 {
     TestReceiver receiver;
-    const auto first = judgeBytes(WorkedExample, receiver);
+    const auto first = judgeBytes(KnownFrames::Remote3Channel2At1015, receiver);
     QVERIFY(first.accepted());
     QCOMPARE(first.fields, (Fields{1, 3, 2, 615, 0, 1}));
     QCOMPARE(first.nextCode, 2);
 
     // The caller consumes the code; the same frame again no longer matches.
     receiver.codes[2] = first.nextCode;
-    QCOMPARE(judgeBytes(WorkedExample, receiver).outcome, Outcome::WrongCode);
+    QCOMPARE(judgeBytes(KnownFrames::Remote3Channel2At1015, receiver).outcome, Outcome::WrongCode);
 
     // The next code of the same remote is taken.
     const QString next = CommandFrame::encode({1, 3, 2, 615, 0, 2});

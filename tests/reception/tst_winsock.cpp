@@ -1,6 +1,7 @@
-#include "commandframe.h"
-#include "listener.h"
-#include "winsock.h"
+#include "support/testsupport.h"
+#include "frame/commandframe.h"
+#include "reception/listener.h"
+#include "reception/winsock.h"
 
 #include <QtTest>
 
@@ -19,17 +20,6 @@ namespace {
 
 constexpr int Timeout = 15000;
 
-// Receiver 1, remote 3, channel 2, minute 615 (10:15), spare 0, code 1.
-const QByteArray WorkedExample = "FFFFE7C1D598FFFFFE7";
-
-// A port nobody listens on right now.
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::Any, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 // The main window's socket handlers, as it wires them, around one real socket object; each data
 // arrival is judged for receiver 1 at 10:15 with remote 3 enabled.
@@ -155,7 +145,7 @@ void TestWinsock::acceptsOneClient()
 {
     WiredReceiver receiver;
     QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     QCOMPARE(receiver.socket.State(), Winsock::StateListening);
     QCOMPARE(receiver.socket.LocalPort(), port);
@@ -166,9 +156,9 @@ void TestWinsock::acceptsOneClient()
     QCOMPARE(receiver.connectionRequests, 1);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
 
-    client->write(WorkedExample);
+    client->write(KnownFrames::Remote3Channel2At1015);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
-    QCOMPARE(receiver.arrivals.first(), WorkedExample);
+    QCOMPARE(receiver.arrivals.first(), KnownFrames::Remote3Channel2At1015);
     QCOMPARE(receiver.totals.first(), 19);
     QCOMPARE(receiver.accepted.first(), true);
     QCOMPARE(receiver.codes[2], 2);
@@ -179,7 +169,7 @@ void TestWinsock::acceptsOneClient()
 void TestWinsock::secondClientRefusedUntilFirstLeaves()
 {
     WiredReceiver receiver;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     QCOMPARE(receiver.socket.State(), Winsock::StateListening);
 
@@ -194,9 +184,9 @@ void TestWinsock::secondClientRefusedUntilFirstLeaves()
     QCOMPARE(receiver.connectionRequests, 1);
 
     // The first connection still carries frames.
-    first->write(WorkedExample);
+    first->write(KnownFrames::Remote3Channel2At1015);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
-    QCOMPARE(receiver.arrivals.first(), WorkedExample);
+    QCOMPARE(receiver.arrivals.first(), KnownFrames::Remote3Channel2At1015);
 
     first->disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
@@ -216,7 +206,7 @@ void TestWinsock::secondClientRefusedUntilFirstLeaves()
 void TestWinsock::simultaneousClientsOnlyOneGetsIn()
 {
     WiredReceiver receiver;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
 
     // Both handshakes may complete in the system's queue before the receiver looks: the one it does
@@ -233,9 +223,9 @@ void TestWinsock::simultaneousClientsOnlyOneGetsIn()
     QTcpSocket &winner = a->state() == QAbstractSocket::ConnectedState ? *a : *b;
     QCOMPARE(winner.state(), QAbstractSocket::ConnectedState);
 
-    winner.write(WorkedExample);
+    winner.write(KnownFrames::Remote3Channel2At1015);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
-    QCOMPARE(receiver.arrivals.first(), WorkedExample);
+    QCOMPARE(receiver.arrivals.first(), KnownFrames::Remote3Channel2At1015);
     winner.disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
     QCOMPARE(receiver.arrivals.size(), 1);
@@ -246,7 +236,7 @@ void TestWinsock::simultaneousClientsOnlyOneGetsIn()
 void TestWinsock::floodIsReadInBoundedSlices()
 {
     WiredReceiver receiver;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
@@ -265,7 +255,7 @@ void TestWinsock::floodIsReadInBoundedSlices()
     QVERIFY(!receiver.accepted.contains(true));
 
     const qsizetype before = receiver.arrivals.size();
-    client->write(WorkedExample);
+    client->write(KnownFrames::Remote3Channel2At1015);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), before + 1, Timeout);
     QCOMPARE(receiver.accepted.last(), true);
 }
@@ -273,7 +263,7 @@ void TestWinsock::floodIsReadInBoundedSlices()
 void TestWinsock::eachFrameIsItsOwnArrival()
 {
     WiredReceiver receiver;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
@@ -281,8 +271,8 @@ void TestWinsock::eachFrameIsItsOwnArrival()
     // Rejected frames leave the connection open; a replay is refused; the next code passes.
     const QList<QByteArray> frames{
         "hello",
-        WorkedExample,
-        WorkedExample,
+        KnownFrames::Remote3Channel2At1015,
+        KnownFrames::Remote3Channel2At1015,
         QByteArray("\xFF\x00\x80 garbage bytes!!", 19),
         CommandFrame::encode({1, 3, 2, 615, 0, 2}).toLatin1(),
         // A frame split over two arrivals: each part is judged, and refused, on its own.
@@ -305,17 +295,17 @@ void TestWinsock::eachFrameIsItsOwnArrival()
 void TestWinsock::frameSentJustBeforeClosingIsJudged()
 {
     WiredReceiver receiver;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
 
     // Connect, send and close at once: the frame may arrive before or with the connection request.
     const auto client = connectClient(port);
     QVERIFY(client->waitForConnected(Timeout));
-    client->write(WorkedExample);
+    client->write(KnownFrames::Remote3Channel2At1015);
     client->disconnectFromHost();
 
     QTRY_COMPARE_WITH_TIMEOUT(receiver.peerCloses, 1, Timeout);
-    QCOMPARE(receiver.arrivals, QList<QByteArray>{WorkedExample});
+    QCOMPARE(receiver.arrivals, QList<QByteArray>{KnownFrames::Remote3Channel2At1015});
     QCOMPARE(receiver.accepted, QList<bool>{true});
     QCOMPARE(receiver.socket.State(), Winsock::StateListening);
 }
@@ -332,7 +322,7 @@ void TestWinsock::listensAgainAfterPeerLeaves()
     QFETCH(bool, reset);
 
     WiredReceiver receiver;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
 
     for (int round = 1; round <= 3; ++round) {
@@ -386,7 +376,7 @@ void TestWinsock::portTextThatIsNoNumberKeepsThePort()
     QFETCH(QString, text);
 
     WiredReceiver receiver;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     QCOMPARE(receiver.socket.State(), Winsock::StateListening);
     receiver.socket.Close();
@@ -421,7 +411,7 @@ void TestWinsock::portOutsideTheRangeIsNotListenedOn()
 void TestWinsock::listenWhileListeningOrConnectedChangesNothing()
 {
     WiredReceiver receiver;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     const quint16 otherPort = port < 65535 ? port + 1 : port - 1;
     Listener::startListening(receiver.socket, QString::number(port));
     QCOMPARE(receiver.socket.State(), Winsock::StateListening);
@@ -438,7 +428,7 @@ void TestWinsock::listenWhileListeningOrConnectedChangesNothing()
     QVERIFY(!receiver.socket.Listen());
 
     // Still the same connection, and after it the same port.
-    client->write(WorkedExample);
+    client->write(KnownFrames::Remote3Channel2At1015);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
     client->disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
@@ -450,7 +440,7 @@ void TestWinsock::listenWhileListeningOrConnectedChangesNothing()
 void TestWinsock::closeWhileConnectedEndsThePeersConnection()
 {
     WiredReceiver receiver;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);

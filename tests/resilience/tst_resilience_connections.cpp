@@ -2,8 +2,8 @@
 // in the middle of a frame, or by reset. Afterwards the receiver must still serve a frame and hold
 // no more descriptors or memory than before.
 
-#include "rawclient.h"
-#include "receiverharness.h"
+#include "support/rawclient.h"
+#include "support/receiverharness.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

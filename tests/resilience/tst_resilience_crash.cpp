@@ -2,9 +2,9 @@
 // takes frames. After every kill the file must hold exactly the text before the frame in flight or
 // exactly the text after it, and the receiver, started again, must go on from there.
 
-#include "initext.h"
-#include "rawclient.h"
-#include "receiverharness.h"
+#include "settings/initext.h"
+#include "support/rawclient.h"
+#include "support/receiverharness.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // over a few connections. None may be taken for a command, and the receiver must neither fall over
 // nor grow.
 
-#include "rawclient.h"
-#include "receiverharness.h"
+#include "support/rawclient.h"
+#include "support/receiverharness.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -6,8 +6,8 @@
 // by the kernel exactly as on a user's read-only folder. Run as any other user, the folder's
 // permissions alone do it.
 
-#include "rawclient.h"
-#include "receiverharness.h"
+#include "support/rawclient.h"
+#include "support/receiverharness.h"
 
 #include <QDir>
 #include <QFileInfo>

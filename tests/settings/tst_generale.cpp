@@ -1,4 +1,4 @@
-#include "generale.h"
+#include "settings/generale.h"
 
 #include <QCoreApplication>
 #include <QDir>

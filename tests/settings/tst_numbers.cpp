@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "settings/numbers.h"
 
 #include <QTest>
 
@@ -70,7 +70,7 @@ void TstNumbers::leadingWholeNumber_data()
     QTest::newRow("stops at the first non-digit") << "12ab34" << qint64(12);
     QTest::newRow("no digits") << "abc" << qint64(0);
     QTest::newRow("saturates") << QString(40, u'9') << qint64(Numbers::Saturation);
-    QTest::newRow("saturates negative") << "-" + QString(40, u'9') << qint64(-Numbers::Saturation);
+    QTest::newRow("saturates negative") << QStringLiteral("-") + QString(40, u'9') << qint64(-Numbers::Saturation);
     QTest::newRow("20 digits") << "18446744073709551617" << qint64(Numbers::Saturation);
 }
 

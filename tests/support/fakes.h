@@ -4,11 +4,11 @@
 // socket layer's host identity, the notification area. Process start stays real unless a test
 // only needs to see the command line.
 
-#include "channelactions.h"
-#include "messages.h"
-#include "services.h"
-#include "tcp_ip.h"
-#include "trayicona.h"
+#include "reception/channelactions.h"
+#include "settings/messages.h"
+#include "desktop/services.h"
+#include "netinfo/tcp_ip.h"
+#include "desktop/trayicona.h"
 
 #include <QList>
 #include <QMenu>

@@ -14,7 +14,7 @@
 //   QTRY_COMPARE(receiver.setting("Rolling Code", "003"), QString("2"));
 //   const auto rss = receiver.residentKb();              // what the running process holds
 
-#include "generale.h"
+#include "settings/generale.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

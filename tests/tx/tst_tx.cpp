@@ -1,5 +1,5 @@
-#include "commandframe.h"
-#include "txcore.h"
+#include "frame/commandframe.h"
+#include "tx/txcore.h"
 
 #include <QTest>
 
@@ -45,8 +45,8 @@ class TstTx : public QObject
 private slots:
     void builtFrameRoundTrips_data();
     void builtFrameRoundTrips();
-    void documentedExamples_data();
-    void documentedExamples();
+    void knownFrames_data();
+    void knownFrames();
     void pressesAdvanceTheCode();
     void decodeVerdict_data();
     void decodeVerdict();
@@ -60,7 +60,7 @@ void TstTx::builtFrameRoundTrips_data()
 {
     QTest::addColumn<Fields>("fields");
     //                                   receiver  remote channel minute spare code
-    QTest::newRow("worked example") << Fields{1, 3, 2, 615, 0, 1};
+    QTest::newRow("remote 3, channel 2, 10:15, code 1") << Fields{1, 3, 2, 615, 0, 1};
     QTest::newRow("all lowest") << Fields{0, 1, 0, 0, 0, 0};
     QTest::newRow("all highest") << Fields{1048575, 128, 3, 4095, 15, 1048575};
     QTest::newRow("last minute of day") << Fields{4711, 64, 1, 1439, 9, 38};
@@ -89,15 +89,15 @@ void TstTx::builtFrameRoundTrips()
     QCOMPARE(explanation.outcome, Outcome::Accepted);
 }
 
-void TstTx::documentedExamples_data()
+void TstTx::knownFrames_data()
 {
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("frame");
-    QTest::newRow("worked example") << QStringList{} << QStringLiteral("FFFFE7C1D598FFFFFE7");
+    QTest::newRow("remote 3, channel 2, 10:15, code 1") << QStringList{} << QStringLiteral("FFFFE7C1D598FFFFFE7");
     QTest::newRow("spare nibble 3") << QStringList{QStringLiteral("--spare"), QStringLiteral("3")} << QStringLiteral("FFFFE7C1D598CFFFFEA");
 }
 
-void TstTx::documentedExamples()
+void TstTx::knownFrames()
 {
     QFETCH(QStringList, extra);
     QFETCH(QString, frame);
@@ -136,11 +136,11 @@ void TstTx::decodeVerdict_data()
     QTest::addColumn<int>("clock");
     QTest::addColumn<Outcome>("outcome");
 
-    const QString worked = QStringLiteral("FFFFE7C1D598FFFFFE7");
+    const QString remote3Frame = QStringLiteral("FFFFE7C1D598FFFFFE7");
     const QStringList receiver1{QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--expected"), QStringLiteral("1")};
     const auto at = [&](const char *now) { return receiver1 + QStringList{QStringLiteral("--now"), QLatin1String(now)}; };
 
-    QTest::newRow("accepted") << worked << at("10:15") << 0 << Outcome::Accepted;
+    QTest::newRow("accepted") << remote3Frame << at("10:15") << 0 << Outcome::Accepted;
     QTest::newRow("lower-case fields accepted") << QStringLiteral("ffffe7c1d598fffffe7") << at("10:15") << 0 << Outcome::Accepted;
     QTest::newRow("spare example, lower-case check digit") << QStringLiteral("FFFFE7C1D598CFFFFEa") << at("10:15") << 0 << Outcome::WrongCheckDigit;
     QTest::newRow("remote 0") << encoded(1, 0, 2, 615, 0, 1) << at("10:15") << 0 << Outcome::RemoteOutOfRange;
@@ -149,20 +149,20 @@ void TstTx::decodeVerdict_data()
     QTest::newRow("check digit before receiver") << QStringLiteral("FFFFE7C1D598FFFFFE8")
                                                  << QStringList{QStringLiteral("--receiver"), QStringLiteral("2")} << 615
                                                  << Outcome::WrongCheckDigit;
-    QTest::newRow("wrong receiver") << worked << QStringList{QStringLiteral("--receiver"), QStringLiteral("2")} << 615 << Outcome::WrongReceiver;
-    QTest::newRow("disabled") << worked << at("10:15") + QStringList{QStringLiteral("--disabled")} << 0 << Outcome::RemoteDisabled;
-    QTest::newRow("disabled before time") << worked << QStringList{QStringLiteral("--disabled"), QStringLiteral("--now"), QStringLiteral("03:00")}
+    QTest::newRow("wrong receiver") << remote3Frame << QStringList{QStringLiteral("--receiver"), QStringLiteral("2")} << 615 << Outcome::WrongReceiver;
+    QTest::newRow("disabled") << remote3Frame << at("10:15") + QStringList{QStringLiteral("--disabled")} << 0 << Outcome::RemoteDisabled;
+    QTest::newRow("disabled before time") << remote3Frame << QStringList{QStringLiteral("--disabled"), QStringLiteral("--now"), QStringLiteral("03:00")}
                                           << 0 << Outcome::RemoteDisabled;
-    QTest::newRow("10:09 too early") << worked << at("10:09") << 0 << Outcome::OutsideTimeWindow;
-    QTest::newRow("10:21 too late") << worked << at("10:21") << 0 << Outcome::OutsideTimeWindow;
+    QTest::newRow("10:09 too early") << remote3Frame << at("10:09") << 0 << Outcome::OutsideTimeWindow;
+    QTest::newRow("10:21 too late") << remote3Frame << at("10:21") << 0 << Outcome::OutsideTimeWindow;
     QTest::newRow("no wrap at midnight") << encoded(1, 3, 2, 1438, 0, 1) << at("00:02") << 0 << Outcome::OutsideTimeWindow;
     QTest::newRow("stamp 1444 at 23:59") << encoded(1, 3, 2, 1444, 0, 1) << at("23:59") << 0 << Outcome::Accepted;
-    QTest::newRow("clock now when not given") << worked << receiver1 << 621 << Outcome::OutsideTimeWindow;
-    QTest::newRow("code consumed") << worked << QStringList{QStringLiteral("--expected"), QStringLiteral("2")} << 615 << Outcome::WrongCode;
+    QTest::newRow("clock now when not given") << remote3Frame << receiver1 << 621 << Outcome::OutsideTimeWindow;
+    QTest::newRow("code consumed") << remote3Frame << QStringList{QStringLiteral("--expected"), QStringLiteral("2")} << 615 << Outcome::WrongCode;
     QTest::newRow("receiver past the last code") << encoded(1, 3, 2, 615, 0, 1048575)
                                                  << QStringList{QStringLiteral("--expected"), QStringLiteral("1048576")} << 615
                                                  << Outcome::WrongCode;
-    QTest::newRow("time before code") << worked << QStringList{QStringLiteral("--expected"), QStringLiteral("9"), QStringLiteral("--now"), QStringLiteral("12:00")}
+    QTest::newRow("time before code") << remote3Frame << QStringList{QStringLiteral("--expected"), QStringLiteral("9"), QStringLiteral("--now"), QStringLiteral("12:00")}
                                       << 0 << Outcome::OutsideTimeWindow;
     QTest::newRow("channel 4") << encoded(1, 3, 4, 615, 0, 1) << at("10:15") << 0 << Outcome::ChannelOutOfRange;
     QTest::newRow("code before channel") << encoded(1, 3, 4, 615, 0, 1) << QStringList{QStringLiteral("--expected"), QStringLiteral("5")}

@@ -1,4 +1,4 @@
-#include "codestore.h"
+#include "tx/codestore.h"
 
 #include <QDir>
 #include <QFile>

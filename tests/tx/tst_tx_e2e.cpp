@@ -1,6 +1,6 @@
-#include "codestore.h"
-#include "generale.h"
-#include "receiverharness.h"
+#include "tx/codestore.h"
+#include "settings/generale.h"
+#include "support/receiverharness.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

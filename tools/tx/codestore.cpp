@@ -1,6 +1,6 @@
-#include "codestore.h"
+#include "tx/codestore.h"
 
-#include "generale.h"
+#include "settings/generale.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "codestore.h"
-#include "commandframe.h"
-#include "txcore.h"
+#include "tx/codestore.h"
+#include "frame/commandframe.h"
+#include "tx/txcore.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

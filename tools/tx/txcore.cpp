@@ -1,4 +1,4 @@
-#include "txcore.h"
+#include "tx/txcore.h"
 
 #include <array>
 #include <limits>

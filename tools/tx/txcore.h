@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commandframe.h"
+#include "frame/commandframe.h"
 
 #include <QString>
 #include <QStringList>

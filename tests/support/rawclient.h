@@ -4,7 +4,7 @@
 // writes exactly the bytes it is given, and can end a connection by reset (SO_LINGER 0), which a
 // Qt socket cannot.
 
-#include "commandframe.h"
+#include "frame/commandframe.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

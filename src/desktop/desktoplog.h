@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// "quorvantel.desktop": info and above on by default, debug off; QT_LOGGING_RULES switches it.
+Q_DECLARE_LOGGING_CATEGORY(lcDesktop)

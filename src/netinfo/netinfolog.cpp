@@ -1,0 +1,3 @@
+#include "netinfo/netinfolog.h"
+
+Q_LOGGING_CATEGORY(lcNetinfo, "quorvantel.netinfo", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "reception/receptionlog.h"
+
+Q_LOGGING_CATEGORY(lcReception, "quorvantel.reception", QtInfoMsg)
