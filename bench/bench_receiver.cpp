@@ -265,7 +265,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const quint16 port = ReceiverHarness::freePort();
-    receiver.writeIni(ReceiverHarness::iniText(port, {3}));
+    receiver.writeIni(ReceiverHarness::withoutRefusalLimit(ReceiverHarness::iniText(port, {3})));
     const QString receiverExe = receiver.filePath(QStringLiteral("Quorvantel"));
     QTemporaryDir bareFolder;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reception/channelactions.h"
+#include "reception/commandreceiver.h"
 #include "settings/messages.h"
 #include "netinfo/tcp_ip.h"
 #include "desktop/trayicona.h"
@@ -17,6 +18,7 @@ struct Services {
     std::function<QTime()> clock;
     std::shared_ptr<ChannelActions::ProcessStarter> processStarter;
     std::shared_ptr<ChannelActions::SoundPlayer> soundPlayer;
+    std::shared_ptr<CodeStore> codes; // the settings file's code table when empty
     std::shared_ptr<TCP_IP::SocketLayer> socketLayer;
     std::shared_ptr<TrayIcona::Tray> tray;
     QString publicAddressUrl;

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QSystemTrayIcon;
@@ -110,20 +109,6 @@ void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &
 
 // hide: minimised and invisible; otherwise normal and visible. Then repainted.
 void SetWindowHidden(QWidget &mainWindow, bool hide);
-
-// The autostart entry for the executable: <config>/autostart/<name>.desktop, where <config> is
-// xdgConfigHome when it is an absolute path and <home>/.config otherwise. Empty for a name that is
-// not a plain file name.
-QString autostartEntryPath(const QString &executableBaseName, const QString &xdgConfigHome,
-                           const QString &home);
-
-// The Exec value of the [Desktop Entry] group of a desktop entry's text, trimmed; nothing when the
-// group or the key is missing.
-std::optional<QString> desktopEntryExec(QStringView text);
-
-// Whether the session starts the program: the autostart entry named after the executable exists
-// and its Exec value is not empty. Any error means no. Only ever read.
-bool StartsWithWindows(const QString &executableBaseName);
 
 // Removes the icon, closes a connected socket, ends the process through endProcess.
 void EndProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess);

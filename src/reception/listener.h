@@ -14,8 +14,12 @@ namespace Listener {
 // to even); nullopt when it is not a number or does not fit 32 bits.
 std::optional<std::int32_t> portFromText(const QString &text);
 
+// The port text as the configuration save stores it: "100" when it is not a number, "65535" above
+// that, "1" below 1, otherwise the text as it stands. Each test reads the result of the one before.
+QString correctedPortText(const QString &text);
+
 // Protocol TCP, LocalPort from the text when it is a number (else the previous port stays), Listen.
-// Does nothing unless the socket is closed; every failure is silent.
-void startListening(Winsock &socket, const QString &portText);
+// Does nothing unless the socket is closed. True when the socket listens.
+bool startListening(Winsock &socket, const QString &portText);
 
 } // namespace Listener

@@ -72,6 +72,20 @@ QString Winsock::GetData()
     return QString::fromLatin1(m_connection->readAll());
 }
 
+QHostAddress Winsock::peerAddress() const
+{
+    if (m_connection)
+        return m_connection->peerAddress();
+    return m_pending ? m_pending->peerAddress() : QHostAddress();
+}
+
+QString Winsock::listenError() const
+{
+    if (m_localPort < 1 || m_localPort > 65535)
+        return QStringLiteral("port %1 is outside 1..65535").arg(m_localPort);
+    return m_server.errorString();
+}
+
 void Winsock::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {

@@ -49,6 +49,12 @@ public:
     // Everything pending on the connection, one character per byte.
     QString GetData();
 
+    // The peer being accepted (during ConnectionRequest) or connected; null when there is none.
+    QHostAddress peerAddress() const;
+
+    // Why the last Listen failed, in the system's words.
+    QString listenError() const;
+
 signals:
     void ConnectionRequest(std::int32_t requestID);
     void DataArrival(std::int32_t bytesTotal);

@@ -12,25 +12,28 @@ namespace DurableFile {
 
 namespace {
 
-bool syncFolder(const QString &folder)
+// Empty when the folder is on disk, else the system's reason.
+QString syncFolder(const QString &folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return QStringLiteral("cannot open its folder: ") + qt_error_string(errno);
     int result = 0;
     do {
         result = ::fsync(fd);
     } while (result != 0 && errno == EINTR);
     // Some file systems cannot flush a folder at all; the rename is then as durable as they allow.
-    const bool synced = result == 0 || errno == EINVAL || errno == EROFS;
+    const int error = errno;
     ::close(fd);
-    return synced;
+    if (result == 0 || error == EINVAL || error == EROFS)
+        return {};
+    return QStringLiteral("cannot flush its folder: ") + qt_error_string(error);
 }
 
 } // namespace
 
-bool replace(const QString &path, const QByteArray &data)
+Result replace(const QString &path, const QByteArray &data)
 {
     // QSaveFile writes a temporary file beside the target and renames it over the target, keeping
     // the target's permissions and following a symbolic link. Two gaps are closed here: its commit
@@ -38,26 +41,28 @@ bool replace(const QString &path, const QByteArray &data)
     // Unbuffered, so that every write error comes back from write() and not from a late flush.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+        return {false, file.errorString()};
     if (file.write(data) != data.size()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return {false, reason};
     }
     int synced = 0;
     do {
         synced = ::fsync(file.handle());
     } while (synced != 0 && errno == EINTR);
     if (synced != 0) {
+        const QString reason = qt_error_string(errno);
         file.cancelWriting();
         file.commit(); // discards the temporary file
-        return false;
+        return {false, reason};
     }
     if (!file.commit())
-        return false;
+        return {false, file.errorString()};
     // The new name is only durable once the folder that holds it is on disk.
     const QFileInfo written(path);
     const QString target = written.isSymLink() ? written.canonicalFilePath() : QString();
-    return syncFolder(target.isEmpty() ? written.absolutePath() : QFileInfo(target).absolutePath());
+    return {true, syncFolder(target.isEmpty() ? written.absolutePath() : QFileInfo(target).absolutePath())};
 }
 
 } // namespace DurableFile

@@ -1,11 +1,9 @@
 #include "settings/generale.h"
 
-#include "settings/durablefile.h"
-#include "settings/initext.h"
+#include "settings/settingsfile.h"
 #include "settings/numbers.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -23,32 +21,13 @@ QString settingsFilePath()
 
 QString ReadSetting(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
 {
-    const QString fallback = IniText::cutToMaxLength(defaultValue);
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return fallback;
-    const QByteArray text = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return fallback;
-    return IniText::value(text, section, key).value_or(fallback);
+    return SettingsFile(file).value(section, key, defaultValue);
 }
 
 std::int32_t WriteSetting(const QString &section, const QString &key, const QString &value, const QString &file)
 {
-    if (!IniText::isStorable(section, key))
-        return 0;
-    QByteArray text;
-    QFile f(file);
-    if (f.exists()) {
-        // A file that cannot be read whole is never replaced: its other lines would be lost.
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        text = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            return 0;
-        f.close();
-    }
-    return DurableFile::replace(file, IniText::withValue(text, section, key, value)) ? 1 : 0;
+    SettingsFile settings(file);
+    return settings.setValue(section, key, value) && settings.commit() ? 1 : 0;
 }
 
 QString remoteKey(int remoteNumber)

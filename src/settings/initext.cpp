@@ -9,17 +9,8 @@ namespace IniText {
 
 namespace {
 
-enum class LineKind { Other, Section, Key };
-
-// One line of the file as byte offsets into the text, so that edits can splice around it.
-struct Line {
-    qsizetype begin = 0;      // first byte of the line (after a byte-order mark on the first line)
-    qsizetype end = 0;        // end of the content, before the line break
-    qsizetype next = 0;       // first byte of the next line; equals end when the line has no break
-    LineKind kind = LineKind::Other;
-    QString name;             // section or key name, blanks removed
-    qsizetype valueBegin = 0; // key lines: the byte after the '='
-};
+using Line = Document::Line;
+using LineKind = Document::LineKind;
 
 constexpr bool isBlank(char c)
 {
@@ -60,9 +51,15 @@ QString decoded(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-bool sameName(const QString &a, const QString &b)
+// A name as the index holds it: every code point case-folded on its own, as the case-insensitive
+// comparison above folds them, so that names that compare equal share one index entry.
+QString foldedName(const QString &name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    QString folded;
+    folded.reserve(name.size());
+    for (const char32_t c : name.toUcs4())
+        folded += QStringView(QChar::fromUcs4(QChar::toCaseFolded(c)));
+    return folded;
 }
 
 Line classify(const QByteArray &text, qsizetype begin, qsizetype end, qsizetype next)
@@ -87,52 +84,6 @@ Line classify(const QByteArray &text, qsizetype begin, qsizetype end, qsizetype 
         line.valueBegin = begin + equals + 1;
     }
     return line;
-}
-
-std::vector<Line> parse(const QByteArray &text)
-{
-    std::vector<Line> lines;
-    qsizetype begin = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (begin < text.size()) {
-        const qsizetype lf = text.indexOf('\n', begin);
-        const qsizetype next = lf < 0 ? text.size() : lf + 1;
-        qsizetype end = lf < 0 ? text.size() : lf;
-        if (lf >= 0 && end > begin && text.at(end - 1) == '\r')
-            --end;
-        lines.push_back(classify(text, begin, end, next));
-        begin = next;
-    }
-    return lines;
-}
-
-// Lines [first, last) of the first section named section; first is its header line.
-struct Range {
-    std::size_t first = 0;
-    std::size_t last = 0;
-};
-
-std::optional<Range> findSection(const std::vector<Line> &lines, const QString &section)
-{
-    const QString name = trimmed(section);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != LineKind::Section || !sameName(lines[i].name, name))
-            continue;
-        std::size_t last = i + 1;
-        while (last < lines.size() && lines[last].kind != LineKind::Section)
-            ++last;
-        return Range{i, last};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> findKey(const std::vector<Line> &lines, Range range, const QString &key)
-{
-    const QString name = trimmed(key);
-    for (std::size_t i = range.first + 1; i < range.last; ++i) {
-        if (lines[i].kind == LineKind::Key && sameName(lines[i].name, name))
-            return i;
-    }
-    return std::nullopt;
 }
 
 // The line break the file already uses (that of its first line), LF for a file that has none yet.
@@ -180,54 +131,118 @@ bool isStorable(const QString &section, const QString &key)
 
 std::optional<QString> value(const QByteArray &fileText, const QString &section, const QString &key)
 {
-    const std::vector<Line> lines = parse(fileText);
-    const auto range = findSection(lines, section);
-    if (!range)
+    return Document(fileText).value(section, key);
+}
+
+QByteArray withValue(const QByteArray &fileText, const QString &section, const QString &key, const QString &value)
+{
+    Document document(fileText);
+    document.setValue(section, key, value);
+    return document.text();
+}
+
+Document::Document(QByteArray fileText)
+    : m_text(std::move(fileText))
+{
+    parse();
+}
+
+void Document::parse()
+{
+    m_lines.clear();
+    m_sections.clear();
+    Section *current = nullptr; // the section whose keys the lines belong to; none for a duplicate
+    qsizetype begin = m_text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (begin < m_text.size()) {
+        const qsizetype lf = m_text.indexOf('\n', begin);
+        const qsizetype next = lf < 0 ? m_text.size() : lf + 1;
+        qsizetype end = lf < 0 ? m_text.size() : lf;
+        if (lf >= 0 && end > begin && m_text.at(end - 1) == '\r')
+            --end;
+        m_lines.push_back(classify(m_text, begin, end, next));
+        const Line &line = m_lines.back();
+        const std::size_t index = m_lines.size() - 1;
+        if (line.kind == LineKind::Section) {
+            const QString folded = foldedName(line.name);
+            const auto [entry, added] = m_sections.try_emplace(folded, Section{index, index, {}});
+            current = added ? &entry->second : nullptr;
+        } else if (line.kind == LineKind::Key && current) {
+            const QString folded = foldedName(line.name);
+            if (!current->keys.contains(folded))
+                current->keys.insert(folded, index);
+            current->lastKey = index;
+        }
+        begin = next;
+    }
+}
+
+const Document::Section *Document::findSection(const QString &section) const
+{
+    const auto it = m_sections.find(foldedName(trimmed(section)));
+    return it == m_sections.end() ? nullptr : &it->second;
+}
+
+std::optional<QString> Document::value(const QString &section, const QString &key) const
+{
+    const Section *found = findSection(section);
+    if (!found)
         return std::nullopt;
-    const auto index = findKey(lines, *range, key);
-    if (!index)
+    const auto index = found->keys.constFind(foldedName(trimmed(key)));
+    if (index == found->keys.cend())
         return std::nullopt;
-    const Line &line = lines[*index];
-    QByteArrayView raw = trimmed(QByteArrayView(fileText.constData() + line.valueBegin, line.end - line.valueBegin));
+    const Line &line = m_lines[*index];
+    QByteArrayView raw = trimmed(QByteArrayView(m_text.constData() + line.valueBegin, line.end - line.valueBegin));
     if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
         raw = raw.sliced(1, raw.size() - 2);
     return cutToMaxLength(decoded(raw));
 }
 
-QByteArray withValue(const QByteArray &fileText, const QString &section, const QString &key, const QString &value)
+bool Document::setValue(const QString &section, const QString &key, const QString &value)
 {
     if (!isStorable(section, key))
-        return fileText;
-    const std::vector<Line> lines = parse(fileText);
-    const QByteArray lineBreak = lineBreakOf(fileText);
+        return false;
+    const QByteArray lineBreak = lineBreakOf(m_text);
     const QByteArray newValue = storedValue(value);
     const QByteArray keyLine = trimmed(key).toUtf8() + '=' + newValue + lineBreak;
 
-    const auto range = findSection(lines, section);
-    if (!range) {
-        QByteArray text = fileText;
-        if (!text.isEmpty() && !text.endsWith('\n'))
-            text += lineBreak;
-        return text + '[' + trimmed(section).toUtf8() + ']' + lineBreak + keyLine;
+    const Section *found = findSection(section);
+    if (!found) {
+        if (!m_text.isEmpty() && !m_text.endsWith('\n'))
+            m_text += lineBreak;
+        m_text += '[' + trimmed(section).toUtf8() + ']' + lineBreak + keyLine;
+        parse();
+        return true;
     }
 
-    if (const auto index = findKey(lines, *range, key)) {
-        // The line keeps everything up to its '=' (indentation and the key as spelt in the file).
-        const Line &line = lines[*index];
-        return fileText.first(line.valueBegin) + newValue + fileText.sliced(line.end);
+    const auto index = found->keys.constFind(foldedName(trimmed(key)));
+    if (index != found->keys.cend()) {
+        // The line keeps everything up to its '=' (indentation and the key as spelt in the file);
+        // the lines after it move by the difference in length.
+        Line &line = m_lines[*index];
+        const qsizetype delta = newValue.size() - (line.end - line.valueBegin);
+        m_text.replace(line.valueBegin, line.end - line.valueBegin, newValue);
+        line.end += delta;
+        line.next += delta;
+        for (std::size_t i = *index + 1; i < m_lines.size(); ++i) {
+            Line &after = m_lines[i];
+            after.begin += delta;
+            after.end += delta;
+            after.next += delta;
+            if (after.kind == LineKind::Key)
+                after.valueBegin += delta;
+        }
+        return true;
     }
 
     // After the section's last key line (its header when it has none), so that blank lines and
     // comments that lead into the next section stay in front of it.
-    std::size_t after = range->first;
-    for (std::size_t i = range->first + 1; i < range->last; ++i) {
-        if (lines[i].kind == LineKind::Key)
-            after = i;
-    }
-    const Line &line = lines[after];
+    const Line &line = m_lines[found->lastKey];
     if (line.next == line.end) // the last line of a file without a final line break
-        return fileText + lineBreak + keyLine;
-    return fileText.first(line.next) + keyLine + fileText.sliced(line.next);
+        m_text += lineBreak + keyLine;
+    else
+        m_text.insert(line.next, keyLine);
+    parse();
+    return true;
 }
 
 } // namespace IniText

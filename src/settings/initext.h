@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QHash>
+
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 // The text of a profile (INI) file, read and edited as plain values. Section and key names match
 // without regard to case, blanks around names and values are not part of them, a value wholly in
@@ -44,5 +48,45 @@ bool isStorable(const QString &section, const QString &key);
 
 // text cut after its MaxValueLength-th character (a character outside the basic plane counts once).
 QString cutToMaxLength(const QString &text);
+
+// The text of a whole file parsed once, for many reads and edits: value() and withValue() above on
+// one text, without parsing it again for every name. Reads look names up in an index; an edit that
+// replaces a value in place shifts the lines after it, one that adds a line parses the text again.
+class Document
+{
+public:
+    explicit Document(QByteArray fileText = {});
+
+    const QByteArray &text() const { return m_text; }
+    std::optional<QString> value(const QString &section, const QString &key) const;
+    // False, and the text unchanged, when section and key cannot be stored (isStorable).
+    bool setValue(const QString &section, const QString &key, const QString &value);
+
+    enum class LineKind { Other, Section, Key };
+    // One line as byte offsets into the text, so that edits can splice around it.
+    struct Line {
+        qsizetype begin = 0;      // first byte of the line (after a byte-order mark on the first line)
+        qsizetype end = 0;        // end of the content, before the line break
+        qsizetype next = 0;       // first byte of the next line; equals end when the line has no break
+        LineKind kind = LineKind::Other;
+        QString name;             // section or key name, blanks removed
+        qsizetype valueBegin = 0; // key lines: the byte after the '='
+    };
+
+private:
+    struct Section {
+        std::size_t header = 0;  // line of the first section of the name
+        std::size_t lastKey = 0; // its last key line, the header when it has none
+        QHash<QString, std::size_t> keys; // folded key name -> first key line of that name
+    };
+
+    void parse();
+    const Section *findSection(const QString &section) const;
+
+    QByteArray m_text;
+    std::vector<Line> m_lines;
+    // Folded section name -> first section of that name; nodes stay put while the map grows.
+    std::unordered_map<QString, Section> m_sections;
+};
 
 } // namespace IniText

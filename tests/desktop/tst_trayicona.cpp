@@ -1,3 +1,4 @@
+#include "desktop/autostart.h"
 #include "desktop/trayicona.h"
 
 #include "settings/appinfo.h"

@@ -86,7 +86,7 @@ private slots:
         ReceiverHarness receiver;
         QVERIFY(receiver.isValid());
         const quint16 port = ReceiverHarness::freePort();
-        QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3})));
+        QVERIFY(receiver.writeIni(ReceiverHarness::withoutRefusalLimit(ReceiverHarness::iniText(port, {3}))));
         QVERIFY(receiver.start(port));
 
         const quint32 seed = QRandomGenerator::global()->generate();

@@ -63,7 +63,7 @@ private slots:
         QVERIFY(receiver.isValid());
         const quint16 port = ReceiverHarness::freePort();
         // Remote 3 is enabled with a code of its own, so that any acceptance would show in the file.
-        QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3}) + "[Rolling Code]\n003=7\n"));
+        QVERIFY(receiver.writeIni(ReceiverHarness::withoutRefusalLimit(ReceiverHarness::iniText(port, {3})) + "[Rolling Code]\n003=7\n"));
         QVERIFY(receiver.start(port));
         const QByteArray settingsBefore = fileBytes(receiver.iniPath());
         const qint64 memoryAtStart = receiver.residentKb().value_or(-1);

@@ -15,6 +15,7 @@
 //   const auto rss = receiver.residentKb();              // what the running process holds
 
 #include "settings/generale.h"
+#include "settings/initext.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -76,6 +77,18 @@ public:
         for (int remote : enabledRemotes)
             text += Generale::remoteKey(remote).toUtf8() + "=1\n";
         return text;
+    }
+
+    // The settings text with one more value in [Quorvantel].
+    static QByteArray withReceiverSetting(const QByteArray &text, const QString &key, const QString &value)
+    {
+        return IniText::withValue(text, Generale::SectionReceiver, key, value);
+    }
+
+    // Floods of refused frames from loopback would shut loopback out: tests of load turn the limit off.
+    static QByteArray withoutRefusalLimit(const QByteArray &text)
+    {
+        return withReceiverSetting(text, QStringLiteral("TentativiAlMinuto"), QStringLiteral("0"));
     }
 
     bool writeIni(const QByteArray &text)

@@ -1,0 +1,71 @@
+#include "settings/settingsfile.h"
+
+#include "settings/durablefile.h"
+#include "settings/settingslog.h"
+
+#include <QFile>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<std::uint64_t> replaces{0};
+
+} // namespace
+
+SettingsFile::SettingsFile(QString path)
+    : m_path(std::move(path))
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        m_readable = false;
+        qCWarning(lcSettings).noquote() << "cannot read the settings file" << m_path << "-" << file.errorString();
+        return;
+    }
+    m_document = IniText::Document(std::move(text));
+}
+
+QString SettingsFile::value(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    if (!m_readable)
+        return IniText::cutToMaxLength(defaultValue);
+    return m_document.value(section, key).value_or(IniText::cutToMaxLength(defaultValue));
+}
+
+bool SettingsFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    if (!m_document.setValue(section, key, value))
+        return false;
+    m_dirty = true;
+    return true;
+}
+
+bool SettingsFile::commit()
+{
+    if (!m_dirty)
+        return true;
+    if (!m_readable) {
+        qCWarning(lcSettings).noquote() << "settings not saved: the file" << m_path << "could not be read whole";
+        return false;
+    }
+    const DurableFile::Result result = DurableFile::replace(m_path, m_document.text());
+    if (!result.written) {
+        qCWarning(lcSettings).noquote() << "cannot write the settings file" << m_path << "-" << result.error;
+        return false;
+    }
+    ++replaces;
+    m_dirty = false;
+    if (!result.error.isEmpty())
+        qCWarning(lcSettings).noquote() << "settings file" << m_path << "written, but" << result.error;
+    return true;
+}
+
+std::uint64_t SettingsFile::replaceCount()
+{
+    return replaces.load();
+}
