@@ -149,6 +149,7 @@ const char *outcomeName(Outcome outcome)
     case Outcome::OutsideTimeWindow: return "time stamp outside the five-minute window";
     case Outcome::WrongCode: return "not the expected rolling code";
     case Outcome::ChannelOutOfRange: return "channel outside 0..3";
+    case Outcome::SourceShutOut: return "sender shut out for too many refused frames";
     }
     return "unknown";
 }

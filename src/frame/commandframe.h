@@ -64,6 +64,7 @@ enum class Outcome {
     OutsideTimeWindow,
     WrongCode,
     ChannelOutOfRange,
+    SourceShutOut, // not judged: the sender had too many refusals (the receiver's limit, not the frame's)
 };
 
 // Everything of the receiver that a judgement looks at, read at the moment of the arrival.

@@ -118,6 +118,7 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
     if (isShutOut(source)) {
         countRefusal(source);
         ++m_refusals[source].unjudged;
+        emit arrivalJudged(received, bytesTotal, CommandFrame::Outcome::SourceShutOut);
         emit arrivalShown(RejectionText);
         dropShutOutPeer();
         return;
@@ -135,6 +136,7 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
         qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes: refused,"
                                       << CommandFrame::outcomeName(verdict.outcome);
         countRefusal(source);
+        emit arrivalJudged(received, bytesTotal, verdict.outcome);
         emit arrivalShown(RejectionText);
         if (isShutOut(source))
             dropShutOutPeer();
@@ -154,6 +156,7 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
     const QString sound = ChannelActions::acceptanceSoundPath(m_services.applicationDir, m_controls.soundText());
     if (!sound.isEmpty() && m_services.soundPlayer)
         m_services.soundPlayer->play(sound);
+    emit arrivalJudged(received, bytesTotal, verdict.outcome);
     emit arrivalShown(QString());
 }
 

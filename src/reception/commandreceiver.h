@@ -100,6 +100,8 @@ signals:
     // The text the arrival leaves in the data label: empty after an acceptance, the rejection text
     // after a refusal. Once per arrival, when the judgement is done.
     void arrivalShown(const QString &text);
+    // Every arrival with its bytes (one character each), its size and the check that decided it.
+    void arrivalJudged(const QString &received, std::int32_t bytesTotal, CommandFrame::Outcome outcome);
 
 private:
     struct Refusals {

@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 #include "frame/commandframe.h"
 #include "reception/listener.h"
+#include "support/receptionfakes.h"
 #include "reception/winsock.h"
 
 #include <QtTest>
@@ -21,48 +22,45 @@ namespace {
 constexpr int Timeout = 15000;
 
 
-// The main window's socket handlers, as it wires them, around one real socket object; each data
-// arrival is judged for receiver 1 at 10:15 with remote 3 enabled.
+// The production reception around one real socket object, judging for receiver 1 at 10:15 with
+// remote 3 enabled; the counters only watch what it does.
 class WiredReceiver : public QObject
 {
 public:
     WiredReceiver()
+        : receiver(makeServices(), controls)
+        , socket(receiver.socket())
     {
-        codes.fill(1);
-        connect(&socket, &Winsock::ConnectionRequest, this, [this](std::int32_t requestID) {
-            ++connectionRequests;
-            if (socket.State() != Winsock::StateClosed)
-                socket.Close();
-            socket.Accept(requestID);
-        });
-        connect(&socket, &Winsock::Closed, this, [this] {
-            ++peerCloses;
-            socket.Close();
-            socket.Listen();
-        });
-        connect(&socket, &Winsock::DataArrival, this, [this](std::int32_t bytesTotal) {
-            const QString text = socket.GetData();
-            arrivals.append(text.toLatin1());
-            totals.append(bytesTotal);
-            CommandFrame::Receiver receiver;
-            receiver.receiverNumber = 1;
-            receiver.nowMinute = 615;
-            receiver.isEnabled = [](int remote) { return remote == 3; };
-            receiver.expectedCode = [this](int remote) { return codes.at(static_cast<std::size_t>(remote - 1)); };
-            const auto verdict = CommandFrame::judge(text, bytesTotal, receiver);
-            accepted.append(verdict.accepted());
-            if (verdict.accepted())
-                codes.at(static_cast<std::size_t>(verdict.fields.remoteIndex - 1)) = verdict.nextCode;
-        });
+        receiver.setRefusalLimit(0); // the floods here are about the socket; the limit has tests of its own
+        connect(&socket, &Winsock::ConnectionRequest, this, [this] { ++connectionRequests; });
+        connect(&socket, &Winsock::Closed, this, [this] { ++peerCloses; });
+        connect(&receiver, &CommandReceiver::arrivalJudged, this,
+                [this](const QString &text, std::int32_t bytesTotal, CommandFrame::Outcome outcome) {
+                    arrivals.append(text.toLatin1());
+                    totals.append(bytesTotal);
+                    accepted.append(outcome == CommandFrame::Outcome::Accepted);
+                });
     }
 
-    Winsock socket;
-    std::array<std::int32_t, 128> codes{};
+    std::shared_ptr<MemoryCodeStore> store = std::make_shared<MemoryCodeStore>();
+    FakeControls controls;
+    CommandReceiver receiver;
+    Winsock &socket;
+    std::array<std::int32_t, 128> &codes = store->codes;
     int connectionRequests = 0;
     int peerCloses = 0;
     QList<QByteArray> arrivals;
     QList<int> totals;
     QList<bool> accepted;
+
+private:
+    CommandReceiver::Services makeServices()
+    {
+        CommandReceiver::Services services;
+        services.clock = [] { return QTime(10, 15); };
+        services.codes = store;
+        return services;
+    }
 };
 
 std::unique_ptr<QTcpSocket> connectClient(quint16 port)

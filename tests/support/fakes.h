@@ -4,7 +4,7 @@
 // socket layer's host identity, the notification area. Process start stays real unless a test
 // only needs to see the command line.
 
-#include "reception/channelactions.h"
+#include "support/receptionfakes.h"
 #include "settings/messages.h"
 #include "desktop/services.h"
 #include "netinfo/tcp_ip.h"
@@ -39,20 +39,6 @@ public:
             return int(Messages::Ok);
         };
     }
-};
-
-class RecordingProcessStarter final : public ChannelActions::ProcessStarter
-{
-public:
-    QStringList started;
-    void start(const QString &commandLine) override { started.append(commandLine); }
-};
-
-class RecordingSoundPlayer final : public ChannelActions::SoundPlayer
-{
-public:
-    QStringList played;
-    void play(const QString &filePath) override { played.append(filePath); }
 };
 
 class FakeSocketLayer final : public TCP_IP::SocketLayer
@@ -114,6 +100,8 @@ struct TestServices {
     std::shared_ptr<RecordingSoundPlayer> sound = std::make_shared<RecordingSoundPlayer>();
     std::shared_ptr<FakeSocketLayer> socketLayer = std::make_shared<FakeSocketLayer>();
     std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
+    // Empty: the window keeps its codes in the settings file, as the product does.
+    std::shared_ptr<CodeStore> codes;
     QTime now{10, 15, 30};
     int endRequests = 0;
     // A page address nobody answers on: the public lookup fails at once.
@@ -128,6 +116,7 @@ struct TestServices {
         services.soundPlayer = sound;
         services.socketLayer = socketLayer;
         services.tray = tray;
+        services.codes = codes;
         services.publicAddressUrl = publicUrl;
         services.endProcess = [this] { ++endRequests; };
         return services;

@@ -1,0 +1,72 @@
+#pragma once
+
+// Stand-ins for what an acceptance does to the world: starting a program, playing a sound, storing
+// the next code; and the window's controls as the reception reads them.
+
+#include "reception/channelactions.h"
+#include "reception/commandreceiver.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <array>
+
+class RecordingProcessStarter final : public ChannelActions::ProcessStarter
+{
+public:
+    QStringList started;
+    QStringList *events = nullptr; // when set, "start COMMAND" is appended at each start
+    void start(const QString &commandLine) override
+    {
+        started.append(commandLine);
+        if (events)
+            events->append(QStringLiteral("start ") + commandLine);
+    }
+};
+
+class RecordingSoundPlayer final : public ChannelActions::SoundPlayer
+{
+public:
+    QStringList played;
+    QStringList *events = nullptr; // when set, "play FILE" is appended at each play
+    void play(const QString &filePath) override
+    {
+        played.append(filePath);
+        if (events)
+            events->append(QStringLiteral("play ") + filePath);
+    }
+};
+
+// Codes in memory, with the order of events an acceptance causes, to show that the code is stored first.
+class MemoryCodeStore final : public CodeStore
+{
+public:
+    std::array<std::int32_t, 128> codes{};
+    bool failWrites = false;
+    QStringList *events = nullptr; // when set, "store N" is appended at each advance
+
+    MemoryCodeStore() { codes.fill(1); }
+    std::int32_t expected(int remote) const override { return codes.at(static_cast<std::size_t>(remote - 1)); }
+    bool advance(int remote, std::int32_t next) override
+    {
+        codes.at(static_cast<std::size_t>(remote - 1)) = next;
+        if (events)
+            events->append(QStringLiteral("store %1").arg(next));
+        return !failWrites;
+    }
+};
+
+// The window's fields as plain values: receiver 1, remote 3 enabled, no programs, no sound.
+class FakeControls final : public ReceiverControls
+{
+public:
+    QString receiverNumber = QStringLiteral("1");
+    QSet<int> enabled{3};
+    std::array<QString, 4> channels;
+    QString sound;
+
+    QString receiverNumberText() const override { return receiverNumber; }
+    bool isRemoteEnabled(int remote) const override { return enabled.contains(remote); }
+    QString channelCommand(int channel) const override { return channels.at(static_cast<std::size_t>(channel)); }
+    QString soundText() const override { return sound; }
+};
