@@ -6,6 +6,7 @@
 #include "reception/listener.h"
 #include "settings/numbers.h"
 #include "reception/winsock.h"
+#include "netinfo/publicaddresslookup.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -372,7 +373,7 @@ void Frm_Ricevi::Form_Load()
 
     SSTab->setCurrentIndex(0);
     showLabel(Lab_IP[0], TCP_IP::LookUpPrivateAddress(*m_services.socketLayer, m_services.showMessage));
-    showLabel(Lab_IP[1], TCP_IP::LookUpPublicAddress(m_services.publicAddressUrl, QCoreApplication::applicationDirPath()));
+    showLabel(Lab_IP[1], TCP_IP::NoAddress);   // until the page answers, looked up once the port listens
     showLabel(Lab_IP[2], TCP_IP::LookUpHostName(*m_services.socketLayer, m_services.showMessage));
 
     Txt_Porta->setText(setting(QStringLiteral("Porta"), QStringLiteral("100")));
@@ -405,6 +406,12 @@ void Frm_Ricevi::Form_Load()
     TrayIcona::SetWindowHidden(*this, m_startsWithSession && m_services.tray->isShown());
 
     MenuRiconnetti_Click();
+
+    if (!m_publicAddress) {
+        m_publicAddress = new TCP_IP::PublicAddressLookup(this);
+        connect(m_publicAddress, &TCP_IP::PublicAddressLookup::answered, Lab_IP[1], &QLabel::setText);
+    }
+    m_publicAddress->start(m_services.publicAddressUrl);
 
     SSTab->setFocus();
     repaint();
