@@ -82,8 +82,10 @@ void PublicAddressLookup::start(const QUrl &url)
     request.setRawHeader(QByteArrayLiteral("Pragma"), QByteArrayLiteral("no-cache"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Every hop is judged here (scheme, count, no step down from https) before it is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Qt follows redirects itself only to http/https, never from https down to http, and at most
+    // MaxRedirects times; followRedirect() checks each hop again. (Verifying hops by hand with
+    // UserVerifiedRedirectPolicy loses the third hop of a chain of closing connections in Qt 6.4.)
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(MaxRedirects);
     request.setTransferTimeout(int(m_totalTimeout.count()));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quorvantel"));
@@ -169,7 +171,6 @@ void PublicAddressLookup::followRedirect(const QUrl &target)
         qCDebug(lcNetinfo).noquote() << "Public-address page redirected to" << target.toDisplayString();
         m_page.clear();
         m_connectTimer.start(m_connectTimeout);   // the next hop may need a connection of its own
-        m_reply->redirectAllowed();
     }
 }
 
