@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n
-    libcurl4-openssl-dev libbenchmark-dev
+    libbenchmark-dev
     gstreamer1.0-plugins-good
     clang libclang-rt-14-dev
     xvfb xauth netcat-openbsd

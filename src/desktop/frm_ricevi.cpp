@@ -4,6 +4,7 @@
 #include "desktop/desktoplog.h"
 #include "desktop/frm_about.h"
 #include "desktop/inputfields.h"
+#include "netinfo/publicaddresslookup.h"
 #include "reception/listener.h"
 #include "settings/generale.h"
 #include "settings/numbers.h"
@@ -49,6 +50,7 @@ Frm_Ricevi::Frm_Ricevi(Services services, QWidget *parent)
     reception.codes = m_services.codes;
     reception.applicationDir = QCoreApplication::applicationDirPath();
     m_receiver = std::make_unique<CommandReceiver>(std::move(reception), static_cast<const ReceiverControls &>(*this));
+    m_publicAddress = std::make_unique<TCP_IP::PublicAddressLookup>();
     connectControls();
 }
 
@@ -77,6 +79,7 @@ void Frm_Ricevi::connectControls()
         field->installEventFilter(this);
 
     connect(m_receiver.get(), &CommandReceiver::arrivalShown, m_ui.Lab_Dati, &QLabel::setText);
+    connect(m_publicAddress.get(), &TCP_IP::PublicAddressLookup::answered, m_ui.Lab_IP[1], &QLabel::setText);
     connect(m_services.tray.get(), &TrayIcona::Tray::iconMessage, this, &Frm_Ricevi::Form_MouseMove);
 }
 
@@ -90,8 +93,7 @@ void Frm_Ricevi::Form_Load()
 
     m_ui.SSTab->setCurrentIndex(0);
     m_ui.Lab_IP[0]->setText(TCP_IP::LookUpPrivateAddress(*m_services.socketLayer, m_services.showMessage));
-    m_ui.Lab_IP[1]->setText(
-        TCP_IP::LookUpPublicAddress(m_services.publicAddressUrl, QCoreApplication::applicationDirPath()));
+    m_ui.Lab_IP[1]->setText(TCP_IP::NoAddress); // until the page answers, asked once the port listens
     m_ui.Lab_IP[2]->setText(TCP_IP::LookUpHostName(*m_services.socketLayer, m_services.showMessage));
 
     m_ui.Txt_Porta->setText(setting(ReceiverKeys::Key::Port));
@@ -125,6 +127,11 @@ void Frm_Ricevi::Form_Load()
     TrayIcona::SetWindowHidden(*this, m_startsWithSession && m_services.tray->isShown());
 
     MenuRiconnetti_Click();
+
+    // Never before listening: a slow or silent network must not hold the port closed. A new start-up
+    // cancels the lookup still running.
+    m_publicAddress->start(settings.value(Generale::SectionReceiver, ReceiverKeys::entry(ReceiverKeys::Key::PublicAddressPage).name,
+                                          m_services.publicAddressUrl).trimmed());
 
     m_ui.SSTab->setFocus();
 }

@@ -1,10 +1,10 @@
 #include "netinfo/tcp_ip.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QStringList>
+#include "settings/receiverkeys.h"
 
-#include <curl/curl.h>
+#include <QFile>
+#include <QNetworkInterface>
+#include <QStringList>
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -94,6 +94,76 @@ std::optional<QByteArray> SystemSocketLayer::resolve(const QByteArray &hostName)
     return std::nullopt;
 }
 
+std::optional<QByteArray> SystemSocketLayer::interfaceAddress()
+{
+    QByteArray routes;
+    if (QFile table(QStringLiteral("/proc/net/route")); table.open(QIODevice::ReadOnly))
+        routes = table.read(1024 * 1024);   // no routes known: any qualifying interface will do
+
+    QList<InterfaceInfo> interfaces;
+    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &one : all) {
+        const QNetworkInterface::InterfaceFlags flags = one.flags();
+        InterfaceInfo info{one.name(), flags.testFlag(QNetworkInterface::IsUp),
+                           flags.testFlag(QNetworkInterface::IsRunning),
+                           flags.testFlag(QNetworkInterface::IsLoopBack), {}};
+        for (const QNetworkAddressEntry &entry : one.addressEntries()) {
+            bool isIpv4 = false;
+            const quint32 address = entry.ip().toIPv4Address(&isIpv4);
+            if (!isIpv4)
+                continue;
+            const char bytes[4] = {char(address >> 24), char(address >> 16), char(address >> 8), char(address)};
+            info.ipv4.append(QByteArray(bytes, 4));
+        }
+        interfaces.append(info);
+    }
+    return chooseInterfaceAddress(interfaces, defaultRouteInterface(routes));
+}
+
+// ---- Private address choice -------------------------------------------------------------------
+
+std::optional<QByteArray> chooseInterfaceAddress(const QList<InterfaceInfo> &interfaces,
+                                                 const QString &defaultRouteInterface)
+{
+    const auto usable = [](const InterfaceInfo &one) {
+        return one.up && one.running && !one.loopback && !one.ipv4.isEmpty();
+    };
+    if (!defaultRouteInterface.isEmpty()) {
+        for (const InterfaceInfo &one : interfaces)
+            if (one.name == defaultRouteInterface && usable(one))
+                return one.ipv4.first();
+    }
+    for (const InterfaceInfo &one : interfaces)
+        if (usable(one))
+            return one.ipv4.first();
+    return std::nullopt;
+}
+
+QString defaultRouteInterface(const QByteArray &routeTable)
+{
+    // Columns: Iface Destination Gateway Flags RefCnt Use Metric Mask ...; the first line is the header.
+    constexpr unsigned RouteUp = 0x1;
+    QString best;
+    qulonglong bestMetric = 0;
+    const QList<QByteArray> lines = routeTable.split('\n');
+    for (qsizetype at = 1; at < lines.size(); ++at) {
+        const QList<QByteArray> fields = lines.at(at).simplified().split(' ');
+        if (fields.size() < 8 || fields.at(1) != "00000000" || fields.at(7) != "00000000")
+            continue;
+        bool flagsRead = false;
+        bool metricRead = false;
+        const uint flags = fields.at(3).toUInt(&flagsRead, 16);
+        const qulonglong metric = fields.at(6).toULongLong(&metricRead);
+        if (!flagsRead || !metricRead || !(flags & RouteUp) || fields.at(0).isEmpty())
+            continue;
+        if (best.isEmpty() || metric < bestMetric) {
+            best = QString::fromLocal8Bit(fields.at(0));
+            bestMetric = metric;
+        }
+    }
+    return best;
+}
+
 // ---- Host identity ----------------------------------------------------------------------------
 
 bool StartSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
@@ -155,7 +225,9 @@ QString LookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &sh
     if (!StartSockets(layer, showMessage))
         return NoAddress;
     QString result = NoAddress;
-    if (const std::optional<QByteArray> name = layer.hostName(); !name) {
+    if (const std::optional<QByteArray> own = layer.interfaceAddress()) {
+        result = dottedAddress(*own);
+    } else if (const std::optional<QByteArray> name = layer.hostName(); !name) {
         show(showMessage, hostNameErrorText(layer.lastError()));
     } else if (const std::optional<QByteArray> bytes = layer.resolve(*name); !bytes) {
         show(showMessage, QStringLiteral("Windows Sockets non risponde. Impossibli rilevare il nome del computer."));
@@ -183,7 +255,7 @@ QString LookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMess
 
 QString defaultPublicAddressUrl()
 {
-    return QStringLiteral(QUORVANTEL_PUBLIC_IP_URL);
+    return ReceiverKeys::entry(ReceiverKeys::Key::PublicAddressPage).defaultValue;
 }
 
 QString publicAddressFromPage(const QByteArray &page)
@@ -200,98 +272,6 @@ QString publicAddressFromPage(const QByteArray &page)
     if (close < 0)
         return QString();
     return QString::fromLocal8Bit(page.mid(start, close - start));
-}
-
-namespace {
-
-struct CurlDeleter {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-
-bool curlReady()
-{
-    // Initialised once for the process, before any handle exists; thread-safe through the static.
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
-
-struct Sink {
-    QSaveFile *file = nullptr;
-    qint64 written = 0;
-};
-
-std::size_t writeBody(char *data, std::size_t size, std::size_t count, void *user)
-{
-    auto *sink = static_cast<Sink *>(user);
-    const std::size_t bytes = size * count;
-    if (sink->written + qint64(bytes) > MaxPageBytes)
-        return 0;   // aborts the transfer: a page this large is not the one we asked for
-    if (sink->file->write(data, qint64(bytes)) != qint64(bytes))
-        return 0;
-    sink->written += qint64(bytes);
-    return bytes;
-}
-
-} // namespace
-
-bool DownloadToFile(const QString &url, const QString &path)
-{
-    if (!curlReady())
-        return false;
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
-        return false;
-
-    // The file appears only once the whole page is in: a failed download leaves no partial page
-    // behind and keeps whatever file of that name was there before.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    Sink sink{&file, 0};
-
-    curl_slist *headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    if (headers) {
-        if (curl_slist *more = curl_slist_append(headers, "Pragma: no-cache"))
-            headers = more;
-    }
-    const std::unique_ptr<curl_slist, CurlDeleter> headerList(headers);
-
-    const QByteArray address = url.toUtf8();
-    CURL *handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, address.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 5L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    // A web page only: no file:// or other schemes, neither asked for nor reached by a redirect.
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxPageBytes));
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Quorvantel");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &writeBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-
-    if (curl_easy_perform(handle) != CURLE_OK)
-        return false;   // QSaveFile discards the temporary file
-    return file.commit();
-}
-
-QString LookUpPublicAddress(const QString &url, const QString &applicationDir)
-{
-    const QString path = applicationDir + QStringLiteral("/ip.txt");
-    if (!DownloadToFile(url, path))
-        return NoAddress;
-    QByteArray page;
-    if (QFile file(path); file.open(QIODevice::ReadOnly))
-        page = file.read(MaxPageBytes);   // an unreadable file reads as an empty page
-    const QString result = publicAddressFromPage(page);
-    QFile::remove(path);
-    return result;
 }
 
 } // namespace TCP_IP

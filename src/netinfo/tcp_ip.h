@@ -3,6 +3,7 @@
 #include "settings/messages.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -15,9 +16,26 @@ inline const QString NoAddress = QStringLiteral("---.---.---.---");
 inline const QString NoHostName = QStringLiteral("Anonimo");
 inline const QString MessageTitle = QStringLiteral("Rilevamento indirizzo IP");
 
-// The largest public-address page accepted; anything bigger is not that page and is refused
-// rather than written to disk.
+// The largest public-address page accepted; anything bigger is not that page and is refused.
 inline constexpr qint64 MaxPageBytes = 1024 * 1024;
+
+// One network interface as the private-address choice sees it.
+struct InterfaceInfo {
+    QString name;
+    bool up = false;
+    bool running = false;
+    bool loopback = false;
+    QList<QByteArray> ipv4;   // 4 bytes each, network order, in the order the system lists them
+};
+
+// The first IPv4 address of an interface that is up, running and not loopback, taking the
+// interface of the default route first; nullopt when no interface qualifies.
+std::optional<QByteArray> chooseInterfaceAddress(const QList<InterfaceInfo> &interfaces,
+                                                 const QString &defaultRouteInterface);
+
+// The interface of the IPv4 default route in the text of /proc/net/route (destination and mask
+// 00000000, route up; the lowest metric when there are several), or an empty name.
+QString defaultRouteInterface(const QByteArray &routeTable);
 
 // The socket layer as the lookups see it; the real one sits on gethostname/getaddrinfo, tests use a fake.
 class SocketLayer
@@ -34,6 +52,9 @@ public:
     virtual int cleanup() = 0;                  // 0 on success
     virtual std::int32_t lastError() = 0;
     virtual std::optional<QByteArray> hostName() = 0;   // nullopt when gethostname fails
+    // The address bytes of the interface the private address is taken from (see
+    // chooseInterfaceAddress); nullopt sends the lookup to the resolver.
+    virtual std::optional<QByteArray> interfaceAddress() = 0;
     // The address bytes of the first IPv4 result in resolver order; nullopt when nothing resolves.
     virtual std::optional<QByteArray> resolve(const QByteArray &hostName) = 0;
 };
@@ -46,6 +67,7 @@ public:
     int cleanup() override;
     std::int32_t lastError() override;
     std::optional<QByteArray> hostName() override;
+    std::optional<QByteArray> interfaceAddress() override;
     std::optional<QByteArray> resolve(const QByteArray &hostName) override;
 
 private:
@@ -60,6 +82,7 @@ int HighByte(std::int16_t value);
 // Bytes as unsigned decimal numbers joined by dots: 10,0,0,5 gives "10.0.0.5".
 QString dottedAddress(const QByteArray &bytes);
 
+// The interface address when there is one, else the first IPv4 address the host name resolves to.
 QString LookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage);
 QString LookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage);
 
@@ -68,13 +91,5 @@ QString defaultPublicAddressUrl();
 
 // The text between the apostrophes that follow the first "var ip =", or NoAddress.
 QString publicAddressFromPage(const QByteArray &page);
-
-// GET that bypasses caches, written to path; true when the download completed. A failed download
-// leaves the file at path as it was.
-bool DownloadToFile(const QString &url, const QString &path);
-
-// Downloads url to applicationDir + "/ip.txt", reads it, deletes it, and returns the address or
-// NoAddress. Never shows a message.
-QString LookUpPublicAddress(const QString &url, const QString &applicationDir);
 
 } // namespace TCP_IP

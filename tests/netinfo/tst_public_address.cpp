@@ -1,20 +1,21 @@
+#include "netinfo/publicaddresslookup.h"
 #include "netinfo/tcp_ip.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QHash>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
+#include <chrono>
+#include <memory>
 
-#include <mutex>
-#include <thread>
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,139 +29,100 @@ QByteArray httpResponse(const QByteArray &status, const QByteArray &body, bool w
     return response + "\r\n" + body;
 }
 
-// A loopback web server on its own thread, since the download blocks the test thread. It answers
-// each request with the canned response for its path (404 otherwise) and closes the connection.
-class PageServer
+QByteArray redirectTo(const QByteArray &location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+// A loopback web server on the test's own event loop. Each path has a canned answer, sent at once,
+// after a delay, or never (the connection is accepted and then left silent); other paths get 404.
+class PageServer : public QObject
 {
 public:
+    struct Answer {
+        QByteArray response;
+        int delayMs = 0;
+        bool silent = false;
+    };
+
     PageServer()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::pipe(m_wake) != 0
-            || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_listener, 8) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread(&PageServer::run, this);
+        connect(&m_server, &QTcpServer::newConnection, this, &PageServer::acceptAll);
+        m_server.listen(QHostAddress::LocalHost);
     }
 
-    ~PageServer()
+    bool isListening() const { return m_server.isListening(); }
+    QByteArray origin() const { return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort()); }
+    QString url(const QByteArray &path = PagePath) const { return QString::fromLatin1(origin() + path); }
+
+    void serve(const QByteArray &path, const QByteArray &response, int delayMs = 0)
     {
-        if (m_thread.joinable()) {
-            const char stop = 's';
-            [[maybe_unused]] const auto written = ::write(m_wake[1], &stop, 1);
-            m_thread.join();
-        }
-        for (const int fd : {m_listener, m_wake[0], m_wake[1]})
-            if (fd >= 0)
-                ::close(fd);
+        m_answers.insert(path, {response, delayMs, false});
     }
+    void keepSilent(const QByteArray &path) { m_answers.insert(path, {{}, 0, true}); }
 
-    bool isListening() const { return m_port != 0; }
-
-    QString url(const QByteArray &path = PagePath) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + QString::fromLatin1(path);
-    }
-
-    void serve(const QByteArray &path, const QByteArray &response)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_responses.insert(path, response);
-    }
-
-    QByteArrayList requests() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_requests;
-    }
+    int connections() const { return m_connections; }
+    QByteArrayList requests() const { return m_requests; }
 
 private:
-    void run()
+    void acceptAll()
     {
-        for (;;) {
-            pollfd watched[2] = {{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            if (::poll(watched, 2, -1) < 0)
-                continue;
-            if (watched[1].revents != 0)
-                return;
-            const int connection = ::accept(m_listener, nullptr, nullptr);
-            if (connection >= 0) {
-                answer(connection);
-                ::close(connection);
-            }
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            ++m_connections;
+            socket->setParent(this);
+            auto buffer = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+                if (buffer->contains("\r\n\r\n"))
+                    return;   // one request per connection; the answer closes it
+                buffer->append(socket->readAll());
+                if (buffer->contains("\r\n\r\n"))
+                    answer(socket, *buffer);
+            });
         }
     }
 
-    void answer(int connection)
+    void answer(QTcpSocket *socket, const QByteArray &request)
     {
-        timeval limit{5, 0};
-        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        QByteArray request;
-        char chunk[4096];
-        while (!request.contains("\r\n\r\n") && request.size() < 65536) {
-            const ssize_t got = ::recv(connection, chunk, sizeof chunk, 0);
-            if (got <= 0)
-                return;
-            request.append(chunk, got);
-        }
+        m_requests.append(request);
         const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
         const QByteArray path = requestLine.size() > 1 ? requestLine.at(1) : QByteArray();
-        QByteArray response;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_requests.append(request);
-            response = m_responses.value(path, httpResponse("404 Not Found", "missing"));
-        }
-        // The client may hang up early (a refused page); MSG_NOSIGNAL keeps that from killing us.
-        for (qsizetype sent = 0; sent < response.size();) {
-            const ssize_t done = ::send(connection, response.constData() + sent,
-                                        std::size_t(response.size() - sent), MSG_NOSIGNAL);
-            if (done <= 0)
-                return;
-            sent += done;
-        }
+        const Answer answer = m_answers.value(path, {httpResponse("404 Not Found", "missing"), 0, false});
+        if (answer.silent)
+            return;
+        QTimer::singleShot(answer.delayMs, socket, [socket, response = answer.response] {
+            socket->write(response);
+            socket->disconnectFromHost();
+        });
     }
 
-    int m_listener = -1;
-    int m_wake[2] = {-1, -1};
-    quint16 m_port = 0;
-    std::thread m_thread;
-    mutable std::mutex m_mutex;
-    QHash<QByteArray, QByteArray> m_responses;
+    QTcpServer m_server;
+    QHash<QByteArray, Answer> m_answers;
+    int m_connections = 0;
     QByteArrayList m_requests;
 };
 
 // A port on loopback where nobody listens: bound once, then released.
 quint16 closedPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
 }
 
-QByteArray readAll(const QString &path)
+QStringList entriesOf(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-void writeFile(const QString &path, const QByteArray &content)
+// Starts the lookup and waits for its one answer.
+QString lookUp(TCP_IP::PublicAddressLookup &lookup, const QString &url)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
+    QSignalSpy answers(&lookup, &TCP_IP::PublicAddressLookup::answered);
+    lookup.start(url);
+    if (!answers.wait(15000) || answers.size() != 1)
+        return QStringLiteral("<%1 answers>").arg(answers.size());
+    return answers.first().first().toString();
 }
 
 } // namespace
@@ -176,11 +138,19 @@ private slots:
     void servedPage_data() { pageRows(); }
     void servedPage();
     void requestBypassesCaches();
-    void redirectWithinTheWeb();
-    void failedDownload_data();
-    void failedDownload();
+    void nothingWritten();
+    void redirects_data();
+    void redirects();
+    void refusedPages_data();
+    void refusedPages();
+    void silentServer();
+    void slowAnswerAfterConnecting();
     void serverDown();
-    void missingApplicationDirectory();
+    void secondStartCancelsFirst_data();
+    void secondStartCancelsFirst();
+    void noRequest_data();
+    void noRequest();
+    void destroyedWhileRunning();
 
 private:
     static void pageRows();
@@ -189,7 +159,7 @@ private:
 
 void TestPublicAddress::initTestCase()
 {
-    // The page is on loopback; a proxy from the environment must not stand in between.
+    // The lookup honours the environment's proxies; the page on loopback must be reached directly.
     for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
     QVERIFY(m_server.isListening());
@@ -236,84 +206,199 @@ void TestPublicAddress::servedPage()
     QFETCH(QByteArray, page);
     QFETCH(QString, address);
     m_server.serve(PagePath, httpResponse("200 OK", page));
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-
-    QCOMPARE(TCP_IP::LookUpPublicAddress(m_server.url(), dir.path()), address);
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ip.txt"))));
-    QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    TCP_IP::PublicAddressLookup lookup;
+    QCOMPARE(lookUp(lookup, m_server.url()), address);
+    QVERIFY(!lookup.isRunning());
 }
 
 void TestPublicAddress::requestBypassesCaches()
 {
     m_server.serve(PagePath, httpResponse("200 OK", "var ip = '198.51.100.7';"));
-    QTemporaryDir dir;
-    const qsizetype before = m_server.requests().size();
-    QCOMPARE(TCP_IP::LookUpPublicAddress(m_server.url(), dir.path()), QStringLiteral("198.51.100.7"));
-
-    const QByteArrayList requests = m_server.requests();
-    QCOMPARE(requests.size(), before + 1);
-    const QByteArray request = requests.last();
-    QVERIFY2(request.startsWith("GET " + PagePath + " HTTP/1.1\r\n"), request.constData());
-    QVERIFY2(request.contains("\r\nCache-Control: no-cache\r\n"), request.constData());
-    QVERIFY2(request.contains("\r\nPragma: no-cache\r\n"), request.constData());
+    TCP_IP::PublicAddressLookup lookup;
+    // Twice on one lookup: the second request still goes out instead of coming from a cache.
+    for (int round = 0; round < 2; ++round) {
+        const qsizetype before = m_server.requests().size();
+        QCOMPARE(lookUp(lookup, m_server.url()), QStringLiteral("198.51.100.7"));
+        const QByteArrayList requests = m_server.requests();
+        QCOMPARE(requests.size(), before + 1);
+        const QByteArray request = requests.last();
+        QVERIFY2(request.startsWith("GET " + PagePath + " HTTP/1.1\r\n"), request.constData());
+        QVERIFY2(request.contains("\r\nCache-Control: no-cache\r\n"), request.constData());
+        QVERIFY2(request.contains("\r\nPragma: no-cache\r\n"), request.constData());
+    }
 }
 
-void TestPublicAddress::redirectWithinTheWeb()
+// The page stays in memory: neither the application folder nor the working folder gains a file.
+void TestPublicAddress::nothingWritten()
 {
-    m_server.serve("/moved", "HTTP/1.1 301 Moved Permanently\r\nLocation: " + PagePath
-                                 + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    m_server.serve(PagePath, httpResponse("200 OK", "var ip = '203.0.113.9';"));
-    QTemporaryDir dir;
-    QCOMPARE(TCP_IP::LookUpPublicAddress(m_server.url("/moved"), dir.path()), QStringLiteral("203.0.113.9"));
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QStringList appBefore = entriesOf(appDir);
+
+    m_server.serve(PagePath, httpResponse("200 OK", "var ip = '198.51.100.7';"));
+    m_server.serve("/missing-marker", httpResponse("200 OK", "nothing here"));
+    TCP_IP::PublicAddressLookup lookup;
+    QCOMPARE(lookUp(lookup, m_server.url()), QStringLiteral("198.51.100.7"));
+    QCOMPARE(lookUp(lookup, m_server.url("/missing-marker")), TCP_IP::NoAddress);
+
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(entriesOf(work.path()), QStringList());
+    QCOMPARE(entriesOf(appDir), appBefore);
+    QVERIFY(!QFile::exists(appDir + QStringLiteral("/ip.txt")));
 }
 
-void TestPublicAddress::failedDownload_data()
+void TestPublicAddress::redirects_data()
+{
+    QTest::addColumn<int>("hops");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("one") << 1 << QStringLiteral("203.0.113.9");
+    QTest::newRow("five, the most followed") << 5 << QStringLiteral("203.0.113.9");
+    QTest::newRow("six refused") << 6 << TCP_IP::NoAddress;
+}
+
+// A chain of redirects, alternately relative and absolute, ends at the page.
+void TestPublicAddress::redirects()
+{
+    QFETCH(int, hops);
+    QFETCH(QString, address);
+    m_server.serve("/hop/0", httpResponse("200 OK", "var ip = '203.0.113.9';"));
+    for (int hop = 1; hop <= 6; ++hop) {
+        const QByteArray next = "/hop/" + QByteArray::number(hop - 1);
+        m_server.serve("/hop/" + QByteArray::number(hop), redirectTo(hop % 2 ? next : m_server.origin() + next));
+    }
+    const qsizetype before = m_server.requests().size();
+    TCP_IP::PublicAddressLookup lookup;
+    QCOMPARE(lookUp(lookup, m_server.url("/hop/" + QByteArray::number(hops))), address);
+    // Refused past the limit: the sixth redirect is never followed. (Qt may send a request twice when
+    // it meets a connection the server has just closed, so the paths count, not the requests.)
+    QSet<QByteArray> asked;
+    const QByteArrayList requests = m_server.requests();
+    for (qsizetype at = before; at < requests.size(); ++at)
+        asked.insert(requests.at(at).split(' ').value(1));
+    QSet<QByteArray> expected;
+    for (int hop = hops; hop >= hops - std::min(hops, 5); --hop)
+        expected.insert("/hop/" + QByteArray::number(hop));
+    QCOMPARE(asked, expected);
+}
+
+void TestPublicAddress::refusedPages_data()
 {
     QTest::addColumn<QByteArray>("response");
 
     const QByteArray page = "var ip = '198.51.100.7';";
-    QByteArray tooLarge = page + QByteArray(TCP_IP::MaxPageBytes, ' ');
+    const QByteArray tooLarge = page + QByteArray(TCP_IP::MaxPageBytes, ' ');
     QTest::newRow("page missing") << httpResponse("404 Not Found", page);
     QTest::newRow("server error") << httpResponse("500 Internal Server Error", page);
-    QTest::newRow("redirect to a local file")
-        << QByteArray("HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n");
+    QTest::newRow("redirect to a local file") << redirectTo("file:///etc/hostname");
+    QTest::newRow("redirect to ftp") << redirectTo("ftp://127.0.0.1/ip.txt");
     QTest::newRow("too large, length announced") << httpResponse("200 OK", tooLarge);
     QTest::newRow("too large, length not announced") << httpResponse("200 OK", tooLarge, false);
     QTest::newRow("cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n") + page;
     QTest::newRow("not HTTP") << QByteArray("var ip = '198.51.100.7';\r\n\r\n");
 }
 
-// No address and no message; the file of an earlier run stays as it was, and nothing else is left.
-void TestPublicAddress::failedDownload()
+void TestPublicAddress::refusedPages()
 {
     QFETCH(QByteArray, response);
-    m_server.serve("/failing", response);
-    QTemporaryDir dir;
-    const QString ipFile = dir.filePath(QStringLiteral("ip.txt"));
-    writeFile(ipFile, "older file");
+    m_server.serve("/refused", response);
+    TCP_IP::PublicAddressLookup lookup;
+    QCOMPARE(lookUp(lookup, m_server.url("/refused")), TCP_IP::NoAddress);
+}
 
-    QCOMPARE(TCP_IP::LookUpPublicAddress(m_server.url("/failing"), dir.path()), TCP_IP::NoAddress);
-    QCOMPARE(readAll(ipFile), QByteArray("older file"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("ip.txt")});
+// Connected, then nothing: the total time-out ends the lookup.
+void TestPublicAddress::silentServer()
+{
+    m_server.keepSilent("/silent");
+    TCP_IP::PublicAddressLookup lookup(5s, 300ms);
+    QCOMPARE(lookUp(lookup, m_server.url("/silent")), TCP_IP::NoAddress);
+}
+
+// The connect time-out covers the connection only: a page that takes longer than it to come, but
+// comes within the total, is taken.
+void TestPublicAddress::slowAnswerAfterConnecting()
+{
+    m_server.serve("/slow", httpResponse("200 OK", "var ip = '198.51.100.7';"), 1500);
+    TCP_IP::PublicAddressLookup lookup(300ms, 10s);
+    QCOMPARE(lookUp(lookup, m_server.url("/slow")), QStringLiteral("198.51.100.7"));
 }
 
 void TestPublicAddress::serverDown()
 {
-    QTemporaryDir dir;
+    TCP_IP::PublicAddressLookup lookup;
     const QString url = QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) + QString::fromLatin1(PagePath);
-    QVERIFY(!TCP_IP::DownloadToFile(url, dir.filePath(QStringLiteral("ip.txt"))));
-    QCOMPARE(TCP_IP::LookUpPublicAddress(url, dir.path()), TCP_IP::NoAddress);
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ip.txt"))));
+    QCOMPARE(lookUp(lookup, url), TCP_IP::NoAddress);
 }
 
-void TestPublicAddress::missingApplicationDirectory()
+void TestPublicAddress::secondStartCancelsFirst_data()
 {
-    m_server.serve(PagePath, httpResponse("200 OK", "var ip = '198.51.100.7';"));
-    QTemporaryDir dir;
-    QCOMPARE(TCP_IP::LookUpPublicAddress(m_server.url(), dir.filePath(QStringLiteral("absent"))),
-             TCP_IP::NoAddress);
+    QTest::addColumn<bool>("firstSilent");
+    QTest::newRow("first would time out") << true;
+    QTest::newRow("first would answer later") << false;
+}
+
+// Only the second start's answer arrives, even after the first would have ended.
+void TestPublicAddress::secondStartCancelsFirst()
+{
+    QFETCH(bool, firstSilent);
+    if (firstSilent)
+        m_server.keepSilent("/first");
+    else
+        m_server.serve("/first", httpResponse("200 OK", "var ip = '192.0.2.1';"), 300);
+    m_server.serve("/second", httpResponse("200 OK", "var ip = '203.0.113.9';"));
+
+    TCP_IP::PublicAddressLookup lookup(5s, 400ms);
+    QSignalSpy answers(&lookup, &TCP_IP::PublicAddressLookup::answered);
+    lookup.start(m_server.url("/first"));
+    QTRY_COMPARE(m_server.requests().size() > 0 && m_server.requests().last().contains("/first"), true);
+    lookup.start(m_server.url("/second"));
+    QVERIFY(answers.wait(5000));
+    QTest::qWait(800);   // past the first one's answer or time-out
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().first().toString(), QStringLiteral("203.0.113.9"));
+}
+
+void TestPublicAddress::noRequest_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("  ");
+    QTest::newRow("local file") << QStringLiteral("file:///etc/hostname");
+    QTest::newRow("ftp") << m_server.url().replace(QStringLiteral("http:"), QStringLiteral("ftp:"));
+    QTest::newRow("no host") << QStringLiteral("http:///resources/tools/getpublicip.shtml");
+}
+
+// No page to ask, or one that is not on the web: no connection is made, and the answer comes later,
+// never from inside start().
+void TestPublicAddress::noRequest()
+{
+    QFETCH(QString, url);
+    const int before = m_server.connections();
+    TCP_IP::PublicAddressLookup lookup;
+    QSignalSpy answers(&lookup, &TCP_IP::PublicAddressLookup::answered);
+    lookup.start(url);
+    QCOMPARE(answers.size(), 0);
+    QVERIFY(!lookup.isRunning());
+    QVERIFY(answers.wait(2000));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().first().toString(), TCP_IP::NoAddress);
+    QCOMPARE(m_server.connections(), before);
+}
+
+void TestPublicAddress::destroyedWhileRunning()
+{
+    m_server.serve("/late", httpResponse("200 OK", "var ip = '198.51.100.7';"), 200);
+    int answered = 0;
+    {
+        TCP_IP::PublicAddressLookup lookup;
+        connect(&lookup, &TCP_IP::PublicAddressLookup::answered, this, [&answered] { ++answered; });
+        lookup.start(m_server.url("/late"));
+        QVERIFY(lookup.isRunning());
+    }
+    QTest::qWait(400);
+    QCOMPARE(answered, 0);
 }
 
 QTEST_GUILESS_MAIN(TestPublicAddress)

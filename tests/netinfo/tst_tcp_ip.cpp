@@ -44,6 +44,7 @@ public:
     std::int32_t error = 0;
     std::optional<QByteArray> name = QByteArray("vm");
     std::optional<QByteArray> address = QByteArray("\xC0\xA8\x01\x14", 4);   // 192.168.1.20
+    std::optional<QByteArray> interface;
 
     int startups = 0;
     int cleanups = 0;
@@ -63,6 +64,7 @@ public:
     }
     std::int32_t lastError() override { return error; }
     std::optional<QByteArray> hostName() override { return name; }
+    std::optional<QByteArray> interfaceAddress() override { return interface; }
     std::optional<QByteArray> resolve(const QByteArray &host) override
     {
         resolved.append(host);
@@ -96,6 +98,10 @@ private slots:
     void startSockets();
     void lookUps_data();
     void lookUps();
+    void chooseInterfaceAddress_data();
+    void chooseInterfaceAddress();
+    void defaultRouteInterface_data();
+    void defaultRouteInterface();
     void systemLayer();
 };
 
@@ -196,6 +202,7 @@ void TestTcpIp::lookUps_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("resolveFails");
     QTest::addColumn<int>("cleanupCode");
+    QTest::addColumn<QByteArray>("interface");   // empty: no interface address
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("addressMessages");
     QTest::addColumn<QString>("hostName");
@@ -204,32 +211,42 @@ void TestTcpIp::lookUps_data()
     const QString none = TCP_IP::NoAddress;
     const QString anon = TCP_IP::NoHostName;
     QTest::newRow("all well") << 0 << false << 0 << false << 0
-                              << QStringLiteral("192.168.1.20") << QStringList()
+                              << QByteArray() << QStringLiteral("192.168.1.20") << QStringList()
                               << QStringLiteral("vm") << QStringList();
     QTest::newRow("layer does not start") << 10091 << false << 0 << false << 0
-                                          << none << QStringList{StartFailed}
+                                          << QByteArray() << none << QStringList{StartFailed}
                                           << anon << QStringList{StartFailed};
     QTest::newRow("host name fails, two blanks before the code")
         << 0 << true << 10050 << false << 0
-        << none << QStringList{hostNameFailed(" 10050")}
+        << QByteArray() << none << QStringList{hostNameFailed(" 10050")}
         << anon << QStringList{hostNameFailed(" 10050")};
     QTest::newRow("host name fails with code zero")
         << 0 << true << 0 << false << 0
-        << none << QStringList{hostNameFailed(" 0")} << anon << QStringList{hostNameFailed(" 0")};
+        << QByteArray() << none << QStringList{hostNameFailed(" 0")} << anon << QStringList{hostNameFailed(" 0")};
     QTest::newRow("host name fails with a negative code")
         << 0 << true << -5 << false << 0
-        << none << QStringList{hostNameFailed("-5")} << anon << QStringList{hostNameFailed("-5")};
+        << QByteArray() << none << QStringList{hostNameFailed("-5")} << anon << QStringList{hostNameFailed("-5")};
     QTest::newRow("resolver does not know the host")
         << 0 << false << 0 << true << 0
-        << none << QStringList{ResolverFailed} << QStringLiteral("vm") << QStringList();
+        << QByteArray() << none << QStringList{ResolverFailed} << QStringLiteral("vm") << QStringList();
     QTest::newRow("clean-up fails, results stand")
         << 0 << false << 0 << false << 1
-        << QStringLiteral("192.168.1.20") << QStringList{CleanupFailed}
+        << QByteArray() << QStringLiteral("192.168.1.20") << QStringList{CleanupFailed}
         << QStringLiteral("vm") << QStringList{CleanupFailed};
     QTest::newRow("host name and clean-up fail")
         << 0 << true << 11001 << false << 1
-        << none << QStringList{hostNameFailed(" 11001"), CleanupFailed}
+        << QByteArray() << none << QStringList{hostNameFailed(" 11001"), CleanupFailed}
         << anon << QStringList{hostNameFailed(" 11001"), CleanupFailed};
+    const QByteArray own("\x0A\x00\x00\x05", 4);
+    QTest::newRow("interface address first, resolver not asked")
+        << 0 << false << 0 << false << 0 << own
+        << QStringLiteral("10.0.0.5") << QStringList() << QStringLiteral("vm") << QStringList();
+    QTest::newRow("interface address while the host name fails")
+        << 0 << true << 10050 << false << 0 << own
+        << QStringLiteral("10.0.0.5") << QStringList() << anon << QStringList{hostNameFailed(" 10050")};
+    QTest::newRow("interface address does not bypass the start-up checks")
+        << 10091 << false << 0 << false << 0 << own
+        << none << QStringList{StartFailed} << anon << QStringList{StartFailed};
 }
 
 void TestTcpIp::lookUps()
@@ -239,6 +256,7 @@ void TestTcpIp::lookUps()
     QFETCH(int, error);
     QFETCH(bool, resolveFails);
     QFETCH(int, cleanupCode);
+    QFETCH(QByteArray, interface);
     QFETCH(QString, address);
     QFETCH(QStringList, addressMessages);
     QFETCH(QString, hostName);
@@ -252,12 +270,16 @@ void TestTcpIp::lookUps()
     if (resolveFails)
         layer.address.reset();
     layer.cleanupCode = cleanupCode;
+    if (!interface.isEmpty())
+        layer.interface = interface;
 
     MessageLog addressLog;
     QCOMPARE(TCP_IP::LookUpPrivateAddress(layer, addressLog.recorder()), address);
     QCOMPARE(addressLog.texts(), addressMessages);
-    if (!nameFails && startCode == 0)
+    if (!nameFails && startCode == 0 && interface.isEmpty())
         QCOMPARE(layer.resolved, QByteArrayList{"vm"});
+    else
+        QCOMPARE(layer.resolved, QByteArrayList());
 
     MessageLog hostLog;
     QCOMPARE(TCP_IP::LookUpHostName(layer, hostLog.recorder()), hostName);
@@ -270,6 +292,80 @@ void TestTcpIp::lookUps()
     // Each lookup starts the layer itself and shuts it down only when it started.
     QCOMPARE(layer.startups, 2);
     QCOMPARE(layer.cleanups, startCode == 0 ? 2 : 0);
+}
+
+void TestTcpIp::chooseInterfaceAddress_data()
+{
+    using Interfaces = QList<TCP_IP::InterfaceInfo>;
+    QTest::addColumn<Interfaces>("interfaces");
+    QTest::addColumn<QString>("defaultRoute");
+    QTest::addColumn<QString>("address");   // empty: none
+
+    const QByteArray loopback("\x7F\x00\x00\x01", 4);
+    const QByteArray lan("\xC0\xA8\x01\x14", 4);      // 192.168.1.20
+    const QByteArray lan2("\xC0\xA8\x01\x15", 4);     // 192.168.1.21
+    const QByteArray bridge("\xAC\x11\x00\x01", 4);   // 172.17.0.1
+    const QByteArray vpn("\x0A\x08\x00\x02", 4);      // 10.8.0.2
+    const TCP_IP::InterfaceInfo lo{QStringLiteral("lo"), true, true, true, {loopback}};
+    const TCP_IP::InterfaceInfo eth{QStringLiteral("eth0"), true, true, false, {lan, lan2}};
+    const TCP_IP::InterfaceInfo docker{QStringLiteral("docker0"), true, true, false, {bridge}};
+    const TCP_IP::InterfaceInfo tun{QStringLiteral("tun0"), true, true, false, {vpn}};
+    const TCP_IP::InterfaceInfo ethDown{QStringLiteral("eth0"), false, false, false, {lan}};
+    const TCP_IP::InterfaceInfo ethNoCarrier{QStringLiteral("eth0"), true, false, false, {lan}};
+    const TCP_IP::InterfaceInfo ethV6Only{QStringLiteral("eth0"), true, true, false, {}};
+
+    QTest::newRow("default route first") << Interfaces{lo, docker, eth} << QStringLiteral("eth0") << QStringLiteral("192.168.1.20");
+    QTest::newRow("default route through a tunnel") << Interfaces{lo, eth, tun} << QStringLiteral("tun0") << QStringLiteral("10.8.0.2");
+    QTest::newRow("first address of the interface") << Interfaces{eth} << QString() << QStringLiteral("192.168.1.20");
+    QTest::newRow("no default route: first usable") << Interfaces{lo, docker, eth} << QString() << QStringLiteral("172.17.0.1");
+    QTest::newRow("default route interface unknown") << Interfaces{lo, eth} << QStringLiteral("wlan0") << QStringLiteral("192.168.1.20");
+    QTest::newRow("default route interface down") << Interfaces{ethDown, docker} << QStringLiteral("eth0") << QStringLiteral("172.17.0.1");
+    QTest::newRow("default route interface not running") << Interfaces{ethNoCarrier, docker} << QStringLiteral("eth0") << QStringLiteral("172.17.0.1");
+    QTest::newRow("default route interface without IPv4") << Interfaces{ethV6Only, tun} << QStringLiteral("eth0") << QStringLiteral("10.8.0.2");
+    QTest::newRow("loopback never, even as default route") << Interfaces{lo} << QStringLiteral("lo") << QString();
+    QTest::newRow("only unusable interfaces") << Interfaces{lo, ethDown, ethNoCarrier, ethV6Only} << QStringLiteral("eth0") << QString();
+    QTest::newRow("no interfaces") << Interfaces{} << QString() << QString();
+}
+
+void TestTcpIp::chooseInterfaceAddress()
+{
+    QFETCH(QList<TCP_IP::InterfaceInfo>, interfaces);
+    QFETCH(QString, defaultRoute);
+    QFETCH(QString, address);
+    const std::optional<QByteArray> chosen = TCP_IP::chooseInterfaceAddress(interfaces, defaultRoute);
+    QCOMPARE(chosen ? TCP_IP::dottedAddress(*chosen) : QString(), address);
+}
+
+void TestTcpIp::defaultRouteInterface_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("interface");
+
+    const QByteArray header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    QTest::newRow("one default route")
+        << header + "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+                    "eth0\t0001A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
+        << QStringLiteral("eth0");
+    QTest::newRow("lowest metric wins")
+        << header + "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+                    "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+        << QStringLiteral("eth0");
+    QTest::newRow("only local routes")
+        << header + "eth0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n" << QString();
+    QTest::newRow("default route not up")
+        << header + "eth0\t00000000\t0101A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n" << QString();
+    QTest::newRow("destination zero with a mask is not the default")
+        << header + "eth0\t00000000\t0101A8C0\t0003\t0\t0\t0\t000000FF\t0\t0\t0\n" << QString();
+    QTest::newRow("header line only") << header << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("truncated line") << header + "eth0\t00000000\t0101A8C0\t0003" << QString();
+}
+
+void TestTcpIp::defaultRouteInterface()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, interface);
+    QCOMPARE(TCP_IP::defaultRouteInterface(table), interface);
 }
 
 void TestTcpIp::systemLayer()
@@ -290,6 +386,11 @@ void TestTcpIp::systemLayer()
     // Numeric names resolve without a name server and show the byte order of the result.
     QCOMPARE(layer.resolve("127.0.0.1").value_or(QByteArray()), QByteArray("\x7F\x00\x00\x01", 4));
 
+    // An interface address, when there is one, is never loopback.
+    if (const std::optional<QByteArray> own = layer.interfaceAddress()) {
+        QCOMPARE(own->size(), 4);
+        QVERIFY(own->at(0) != 127);
+    }
     const QString address = TCP_IP::LookUpPrivateAddress(layer, log.recorder());
     if (log.shown.isEmpty()) {
         QHostAddress parsed;

@@ -47,6 +47,8 @@ public:
     StartupResult result{0, 0x0202, 100};
     std::optional<QByteArray> host = QByteArray("banco-prova");
     std::optional<QByteArray> address = QByteArray("\xC0\xA8\x01\x14", 4); // 192.168.1.20
+    // No interface address by default, so the private address comes from the resolver above.
+    std::optional<QByteArray> interface;
     int cleanupResult = 0;
     int startups = 0;
 
@@ -58,6 +60,7 @@ public:
     int cleanup() override { return cleanupResult; }
     std::int32_t lastError() override { return 10050; }
     std::optional<QByteArray> hostName() override { return host; }
+    std::optional<QByteArray> interfaceAddress() override { return interface; }
     std::optional<QByteArray> resolve(const QByteArray &) override { return address; }
 };
 
