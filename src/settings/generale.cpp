@@ -3,8 +3,11 @@
 #include "settings/durablefile.h"
 #include "settings/initext.h"
 #include "settings/numbers.h"
+#include "settings/settingslocation.h"
+#include "settings/settingslog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,6 +20,8 @@ std::array<std::int32_t, RemoteCount> RollingCode{};
 
 QString settingsFilePath()
 {
+    if (const QString chosen = SettingsLocation::currentFile(); !chosen.isEmpty())
+        return chosen;
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + executable.completeBaseName() + QStringLiteral(".ini");
 }
@@ -47,6 +52,10 @@ std::int32_t WriteSetting(const QString &section, const QString &key, const QStr
         if (f.error() != QFileDevice::NoError)
             return 0;
         f.close();
+    } else if (const QString folder = QFileInfo(file).absolutePath(); !QFileInfo::exists(folder)) {
+        // The user's configuration folder may not exist before the first write.
+        if (!QDir().mkpath(folder))
+            qCWarning(lcSettings) << "cannot create the settings folder" << folder;
     }
     return DurableFile::replace(file, IniText::withValue(text, section, key, value)) ? 1 : 0;
 }
