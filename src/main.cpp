@@ -34,7 +34,10 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Ricevitore di comandi a codice variabile (rolling code) via TCP."));
-    parser.addHelpOption();
+    // Our own help option: Qt's carries an English description the Italian translation lacks.
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Mostra questo aiuto."));
+    parser.addOption(helpOption);
     parser.addVersionOption();
     const QCommandLineOption settingsOption(
         QStringList{QStringLiteral("settings")},
@@ -43,6 +46,8 @@ int main(int argc, char *argv[])
         QStringLiteral("FILE"));
     parser.addOption(settingsOption);
     parser.process(app);
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty()) {
         QTextStream(stderr) << "Quorvantel: argomento inatteso: " << parser.positionalArguments().first()
                             << " (vedi --help)\n";
