@@ -58,8 +58,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const QString settings = SettingsLocation::resolve(SettingsLocation::currentInputs(), parser.value(settingsOption));
-    SettingsLocation::setCurrentFile(settings);
+    const SettingsLocation::Inputs inputs = SettingsLocation::currentInputs();
+    const QString settings = SettingsLocation::resolve(inputs, parser.value(settingsOption));
+    // Only the user's configuration folder is made on the first write; a folder named with
+    // --settings must exist, as one beside the executable does.
+    const bool userFolder = !parser.isSet(settingsOption) && !inputs.fileBesideExecutable
+        && SettingsLocation::runsInstalled(inputs)
+        && settings != SettingsLocation::portablePath(inputs.applicationDir, inputs.executableBaseName);
+    SettingsLocation::setCurrentFile(settings, userFolder);
     qCInfo(lcDesktop).noquote() << "settings file:" << settings;
 
     Frm_Ricevi window(realServices());

@@ -4,10 +4,8 @@
 #include "settings/initext.h"
 #include "settings/numbers.h"
 #include "settings/settingslocation.h"
-#include "settings/settingslog.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,10 +50,8 @@ std::int32_t WriteSetting(const QString &section, const QString &key, const QStr
         if (f.error() != QFileDevice::NoError)
             return 0;
         f.close();
-    } else if (const QString folder = QFileInfo(file).absolutePath(); !QFileInfo::exists(folder)) {
-        // The user's configuration folder may not exist before the first write.
-        if (!QDir().mkpath(folder))
-            qCWarning(lcSettings) << "cannot create the settings folder" << folder;
+    } else {
+        SettingsLocation::prepareFolderFor(file);
     }
     return DurableFile::replace(file, IniText::withValue(text, section, key, value)) ? 1 : 0;
 }

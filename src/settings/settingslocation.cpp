@@ -1,5 +1,7 @@
 #include "settings/settingslocation.h"
 
+#include "settings/settingslog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,10 +10,15 @@ namespace SettingsLocation {
 
 namespace {
 
-QString &chosenFile()
+struct Chosen {
+    QString file;
+    bool createFolder = false;
+};
+
+Chosen &chosen()
 {
-    static QString file;
-    return file;
+    static Chosen current;
+    return current;
 }
 
 QString configHome(const Inputs &inputs)
@@ -68,14 +75,23 @@ Inputs currentInputs()
     return inputs;
 }
 
-void setCurrentFile(const QString &path)
+void setCurrentFile(const QString &path, bool createFolder)
 {
-    chosenFile() = path;
+    chosen() = Chosen{path, createFolder};
 }
 
 QString currentFile()
 {
-    return chosenFile();
+    return chosen().file;
+}
+
+void prepareFolderFor(const QString &file)
+{
+    if (!chosen().createFolder || file != chosen().file)
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        qCWarning(lcSettings).noquote() << "cannot create the settings folder" << folder;
 }
 
 } // namespace SettingsLocation

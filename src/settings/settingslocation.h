@@ -33,8 +33,13 @@ QString resolve(const Inputs &inputs, const QString &explicitPath = QString());
 // The inputs of this process (needs a QCoreApplication).
 Inputs currentInputs();
 
-// The settings file chosen for the whole program at start-up; empty until one is chosen.
-void setCurrentFile(const QString &path);
+// The settings file chosen for the whole program at start-up; empty until one is chosen. With
+// createFolder (the user's configuration folder) a missing folder is made by the first write.
+void setCurrentFile(const QString &path, bool createFolder = false);
 QString currentFile();
+
+// Before a write of a file that does not exist yet: makes the chosen file's folder when it may be
+// made. Any other file, and a folder that may not be made, are left to fail as they would.
+void prepareFolderFor(const QString &file);
 
 } // namespace SettingsLocation

@@ -103,12 +103,21 @@ void TstSettingsLocation::firstWriteCreatesTheFolder()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString file = home.filePath(u".config/Quorvantel/Quorvantel.ini"_s);
+    // Only the chosen file's folder, and only when it may be made.
+    const QString other = home.filePath(u"elsewhere/Quorvantel.ini"_s);
+    SettingsLocation::setCurrentFile(file, false);
+    QCOMPARE(Generale::WriteSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, file), 0);
+    SettingsLocation::setCurrentFile(file, true);
+    QCOMPARE(Generale::WriteSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, other), 0);
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
     QCOMPARE(Generale::ReadSetting(u"Quorvantel"_s, u"Porta"_s, u"100"_s, file), u"100"_s);
     QVERIFY(!QFileInfo::exists(home.filePath(u".config"_s)));   // reading creates nothing
 
     QCOMPARE(Generale::WriteSetting(u"Rolling Code"_s, u"001"_s, u"2"_s, file), 1);
     QCOMPARE(Generale::ReadSetting(u"Rolling Code"_s, u"001"_s, u"1"_s, file), u"2"_s);
     QCOMPARE(QDir(home.filePath(u".config/Quorvantel"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"Quorvantel.ini"_s});
+    SettingsLocation::setCurrentFile(QString());
 }
 
 QTEST_GUILESS_MAIN(TstSettingsLocation)
