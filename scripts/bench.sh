@@ -6,7 +6,7 @@
 #   BENCH_BUILD_DIR=build/bench                              where to build
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 build=${BENCH_BUILD_DIR:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANTEL_BENCH=ON -DQUORVANTEL_TESTS=OFF >/dev/null
 cmake --build "$build" --target bench_core bench_receiver

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when any is missing.
+# Installs the Debian packages the project needs, when any is missing.
+#   scripts/deps.sh run    what building and running the receiver need
+#   scripts/deps.sh test   that, and what the tests, benchmarks, fuzzing and packaging need (default)
 set -euo pipefail
 
-packages=(
+# Building and running.
+run_packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n
-    libbenchmark-dev
+    qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
     gstreamer1.0-plugins-good
+)
+
+# Tests, benchmarks, fuzzing and the Debian package only.
+test_packages=(
+    libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth netcat-openbsd
+    desktop-file-utils appstream systemd dpkg-dev file ccache
 )
+
+case ${1:-test} in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: scripts/deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

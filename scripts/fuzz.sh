@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:?usage: scripts/fuzz.sh fuzz_frame|fuzz_ini SECONDS}
 seconds=${2:-60}
-scripts/deps.sh
+scripts/deps.sh test
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVANTEL_FUZZ=ON -DQUORVANTEL_TESTS=OFF >/dev/null
 cmake --build build/fuzz --target "$target"

@@ -2,7 +2,7 @@
 # Builds everything (warnings are errors) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVANTEL_WERROR=ON -DQUORVANTEL_BENCH=ON >/dev/null
 cmake --build build/test

@@ -2,6 +2,7 @@
 
 #include "settings/settingsfile.h"
 #include "settings/numbers.h"
+#include "settings/settingslocation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,6 +16,8 @@ std::array<std::int32_t, RemoteCount> RollingCode{};
 
 QString settingsFilePath()
 {
+    if (const QString chosen = SettingsLocation::currentFile(); !chosen.isEmpty())
+        return chosen;
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + executable.completeBaseName() + QStringLiteral(".ini");
 }

@@ -18,7 +18,8 @@ inline const QString SectionReceiver = QStringLiteral("Quorvantel");
 inline const QString SectionRemotes = QStringLiteral("Telecomandi");
 inline const QString SectionRollingCode = QStringLiteral("Rolling Code");
 
-// Application folder, "/", executable name without extension, ".ini"; built anew at every call.
+// The file start-up chose (SettingsLocation); until one is chosen, the application folder, "/", the
+// executable name without extension, ".ini", built anew at every call.
 QString settingsFilePath();
 
 // The stored value (at most 254 characters) or defaultValue when the file, section or key is missing.

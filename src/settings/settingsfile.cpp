@@ -1,6 +1,7 @@
 #include "settings/settingsfile.h"
 
 #include "settings/durablefile.h"
+#include "settings/settingslocation.h"
 #include "settings/settingslog.h"
 
 #include <QFile>
@@ -53,6 +54,8 @@ bool SettingsFile::commit()
         qCWarning(lcSettings).noquote() << "settings not saved: the file" << m_path << "could not be read whole";
         return false;
     }
+    if (!QFile::exists(m_path))
+        SettingsLocation::prepareFolderFor(m_path); // the user's configuration folder, on the first write
     const DurableFile::Result result = DurableFile::replace(m_path, m_document.text());
     if (!result.written) {
         qCWarning(lcSettings).noquote() << "cannot write the settings file" << m_path << "-" << result.error;

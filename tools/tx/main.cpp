@@ -158,6 +158,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        QTextStream(stdout) << "quorvantel-tx " << QUORVANTEL_VERSION_MAJOR << '.' << QUORVANTEL_VERSION_MINOR << '.'
+                            << QUORVANTEL_VERSION_PATCH << Qt::endl;
+        return 0;
+    }
 
     const TxCore::ParseResult parsed = TxCore::parseArguments(arguments);
     if (!parsed.ok()) {

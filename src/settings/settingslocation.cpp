@@ -1,0 +1,97 @@
+#include "settings/settingslocation.h"
+
+#include "settings/settingslog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace SettingsLocation {
+
+namespace {
+
+struct Chosen {
+    QString file;
+    bool createFolder = false;
+};
+
+Chosen &chosen()
+{
+    static Chosen current;
+    return current;
+}
+
+QString configHome(const Inputs &inputs)
+{
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules ask.
+    if (!inputs.xdgConfigHome.isEmpty() && QDir::isAbsolutePath(inputs.xdgConfigHome))
+        return QDir::cleanPath(inputs.xdgConfigHome);
+    if (!inputs.home.isEmpty() && QDir::isAbsolutePath(inputs.home))
+        return QDir::cleanPath(inputs.home + QStringLiteral("/.config"));
+    return QString();
+}
+
+} // namespace
+
+QString portablePath(const QString &applicationDir, const QString &executableBaseName)
+{
+    return applicationDir + QLatin1Char('/') + executableBaseName + QStringLiteral(".ini");
+}
+
+bool runsInstalled(const Inputs &inputs)
+{
+    return !inputs.installedBinDir.isEmpty() && !inputs.applicationDir.isEmpty()
+        && QDir::cleanPath(inputs.applicationDir) == QDir::cleanPath(inputs.installedBinDir);
+}
+
+QString resolve(const Inputs &inputs, const QString &explicitPath)
+{
+    if (!explicitPath.isEmpty())
+        return QFileInfo(explicitPath).absoluteFilePath();
+    const QString beside = portablePath(inputs.applicationDir, inputs.executableBaseName);
+    if (inputs.fileBesideExecutable || !runsInstalled(inputs))
+        return beside;
+    const QString config = configHome(inputs);
+    // Without any home there is no user folder to use: beside the executable is all that is left.
+    if (config.isEmpty())
+        return beside;
+    return config + QLatin1Char('/') + ConfigFolderName + QLatin1Char('/') + inputs.executableBaseName + QStringLiteral(".ini");
+}
+
+Inputs currentInputs()
+{
+    Inputs inputs;
+    inputs.applicationDir = QCoreApplication::applicationDirPath();
+    inputs.executableBaseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+#ifdef QUORVANTEL_INSTALLED_BINDIR
+    // The executable's folder comes with symbolic links resolved; so must the one it is compared with.
+    const QString bin = QStringLiteral(QUORVANTEL_INSTALLED_BINDIR);
+    const QString canonical = QFileInfo(bin).canonicalFilePath();
+    inputs.installedBinDir = canonical.isEmpty() ? bin : canonical;
+#endif
+    inputs.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    inputs.home = qEnvironmentVariable("HOME");
+    inputs.fileBesideExecutable = QFileInfo::exists(portablePath(inputs.applicationDir, inputs.executableBaseName));
+    return inputs;
+}
+
+void setCurrentFile(const QString &path, bool createFolder)
+{
+    chosen() = Chosen{path, createFolder};
+}
+
+QString currentFile()
+{
+    return chosen().file;
+}
+
+void prepareFolderFor(const QString &file)
+{
+    if (!chosen().createFolder || file != chosen().file)
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        qCWarning(lcSettings).noquote() << "cannot create the settings folder" << folder;
+}
+
+} // namespace SettingsLocation

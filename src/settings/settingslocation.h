@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// Where the settings file lives. A portable receiver (the build tree, a copied folder, or one that
+// already has its file beside it) keeps it beside the executable; an installed one, running from the
+// bin folder it was installed to, keeps it in the user's configuration folder, since the bin folder
+// is neither writable nor the user's own; --settings overrides both.
+namespace SettingsLocation {
+
+// Everything the choice depends on, gathered by currentInputs() or given by a test.
+struct Inputs {
+    QString applicationDir;       // folder of the running executable
+    QString executableBaseName;   // its file name without extension
+    QString installedBinDir;      // the bin folder of the install prefix, fixed at build time
+    QString xdgConfigHome;        // $XDG_CONFIG_HOME, may be empty
+    QString home;                 // $HOME, may be empty
+    bool fileBesideExecutable = false;
+};
+
+// Folder under the configuration folder that holds an installed receiver's settings.
+inline const QString ConfigFolderName = QStringLiteral("Quorvantel");
+
+// The settings file beside the executable: folder, "/", base name, ".ini".
+QString portablePath(const QString &applicationDir, const QString &executableBaseName);
+
+// True when the executable runs from the folder it was installed to.
+bool runsInstalled(const Inputs &inputs);
+
+// The settings file for these inputs; a non-empty explicitPath wins and is made absolute.
+QString resolve(const Inputs &inputs, const QString &explicitPath = QString());
+
+// The inputs of this process (needs a QCoreApplication).
+Inputs currentInputs();
+
+// The settings file chosen for the whole program at start-up; empty until one is chosen. With
+// createFolder (the user's configuration folder) a missing folder is made by the first write.
+void setCurrentFile(const QString &path, bool createFolder = false);
+QString currentFile();
+
+// Before a write of a file that does not exist yet: makes the chosen file's folder when it may be
+// made. Any other file, and a folder that may not be made, are left to fail as they would.
+void prepareFolderFor(const QString &file);
+
+} // namespace SettingsLocation

@@ -1,0 +1,124 @@
+#include "settings/generale.h"
+#include "settings/settingslocation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstSettingsLocation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void resolve_data();
+    void resolve();
+    void thisTestRunsPortable();
+    void chosenFileIsTheProgramsFile();
+    void firstWriteCreatesTheFolder();
+};
+
+void TstSettingsLocation::resolve_data()
+{
+    QTest::addColumn<QString>("applicationDir");
+    QTest::addColumn<QString>("installedBinDir");
+    QTest::addColumn<QString>("xdgConfigHome");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<bool>("fileBeside");
+    QTest::addColumn<QString>("explicitPath");
+    QTest::addColumn<QString>("expected");
+
+    const QString beside = u"/usr/bin/Quorvantel.ini"_s;
+    QTest::newRow("build tree") << u"/src/build/src"_s << u"/usr/bin"_s << u"/x"_s << u"/home/a"_s << false << QString()
+                                << u"/src/build/src/Quorvantel.ini"_s;
+    QTest::newRow("copied folder named bin") << u"/opt/copy/bin"_s << u"/usr/bin"_s << QString() << u"/home/a"_s << false
+                                             << QString() << u"/opt/copy/bin/Quorvantel.ini"_s;
+    QTest::newRow("installed, XDG set") << u"/usr/bin"_s << u"/usr/bin"_s << u"/cfg"_s << u"/home/a"_s << false << QString()
+                                        << u"/cfg/Quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("installed, trailing slashes") << u"/usr/bin"_s << u"/usr/bin/"_s << u"/cfg/"_s << u"/home/a"_s << false
+                                                 << QString() << u"/cfg/Quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("installed, XDG unset") << u"/usr/bin"_s << u"/usr/bin"_s << QString() << u"/home/a"_s << false << QString()
+                                          << u"/home/a/.config/Quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("installed, relative XDG ignored") << u"/usr/bin"_s << u"/usr/bin"_s << u"cfg"_s << u"/home/a"_s << false
+                                                     << QString() << u"/home/a/.config/Quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("installed, no home at all") << u"/usr/bin"_s << u"/usr/bin"_s << QString() << QString() << false
+                                               << QString() << beside;
+    QTest::newRow("installed, file already beside") << u"/usr/bin"_s << u"/usr/bin"_s << u"/cfg"_s << u"/home/a"_s << true
+                                                    << QString() << beside;
+    QTest::newRow("no installed folder known") << u"/usr/bin"_s << QString() << u"/cfg"_s << u"/home/a"_s << false
+                                               << QString() << beside;
+    QTest::newRow("explicit wins when installed") << u"/usr/bin"_s << u"/usr/bin"_s << u"/cfg"_s << u"/home/a"_s << false
+                                                  << u"/var/lib/quorvantel/Quorvantel.ini"_s
+                                                  << u"/var/lib/quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("explicit wins over a file beside") << u"/src/build/src"_s << u"/usr/bin"_s << QString() << u"/home/a"_s
+                                                      << true << u"/tmp/other.ini"_s << u"/tmp/other.ini"_s;
+}
+
+void TstSettingsLocation::resolve()
+{
+    QFETCH(QString, applicationDir);
+    QFETCH(QString, installedBinDir);
+    QFETCH(QString, xdgConfigHome);
+    QFETCH(QString, home);
+    QFETCH(bool, fileBeside);
+    QFETCH(QString, explicitPath);
+    QFETCH(QString, expected);
+
+    SettingsLocation::Inputs inputs;
+    inputs.applicationDir = applicationDir;
+    inputs.executableBaseName = u"Quorvantel"_s;
+    inputs.installedBinDir = installedBinDir;
+    inputs.xdgConfigHome = xdgConfigHome;
+    inputs.home = home;
+    inputs.fileBesideExecutable = fileBeside;
+    QCOMPARE(SettingsLocation::resolve(inputs, explicitPath), expected);
+}
+
+void TstSettingsLocation::thisTestRunsPortable()
+{
+    // The build tree is never the installed bin folder: its programs keep their file beside them.
+    const SettingsLocation::Inputs inputs = SettingsLocation::currentInputs();
+    QVERIFY(!inputs.installedBinDir.isEmpty());
+    QVERIFY(!SettingsLocation::runsInstalled(inputs));
+    QCOMPARE(SettingsLocation::resolve(inputs),
+             QCoreApplication::applicationDirPath() + u"/tst_settingslocation.ini"_s);
+}
+
+void TstSettingsLocation::chosenFileIsTheProgramsFile()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + u"/tst_settingslocation.ini"_s;
+    QCOMPARE(Generale::settingsFilePath(), beside);
+    SettingsLocation::setCurrentFile(u"/somewhere/else.ini"_s);
+    QCOMPARE(Generale::settingsFilePath(), u"/somewhere/else.ini"_s);
+    SettingsLocation::setCurrentFile(QString());
+    QCOMPARE(Generale::settingsFilePath(), beside);
+}
+
+void TstSettingsLocation::firstWriteCreatesTheFolder()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString file = home.filePath(u".config/Quorvantel/Quorvantel.ini"_s);
+    // Only the chosen file's folder, and only when it may be made.
+    const QString other = home.filePath(u"elsewhere/Quorvantel.ini"_s);
+    SettingsLocation::setCurrentFile(file, false);
+    QCOMPARE(Generale::WriteSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, file), 0);
+    SettingsLocation::setCurrentFile(file, true);
+    QCOMPARE(Generale::WriteSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, other), 0);
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    QCOMPARE(Generale::ReadSetting(u"Quorvantel"_s, u"Porta"_s, u"100"_s, file), u"100"_s);
+    QVERIFY(!QFileInfo::exists(home.filePath(u".config"_s)));   // reading creates nothing
+
+    QCOMPARE(Generale::WriteSetting(u"Rolling Code"_s, u"001"_s, u"2"_s, file), 1);
+    QCOMPARE(Generale::ReadSetting(u"Rolling Code"_s, u"001"_s, u"1"_s, file), u"2"_s);
+    QCOMPARE(QDir(home.filePath(u".config/Quorvantel"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"Quorvantel.ini"_s});
+    SettingsLocation::setCurrentFile(QString());
+}
+
+QTEST_GUILESS_MAIN(TstSettingsLocation)
+#include "tst_settingslocation.moc"
