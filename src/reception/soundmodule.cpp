@@ -112,15 +112,11 @@ private:
         m_buffer.setData(m_samples);
         m_buffer.open(QIODevice::ReadOnly);
 
-        if (!m_sink || m_device != device || m_sink->format() != format) {
-            if (m_sink) {
-                // Destroying a sink runs the event loop inside; not from within a judgement.
-                m_sink->deleteLater();
-                m_sink = nullptr;
-            }
-            m_sink = new QAudioSink(device, format, this);
-            m_device = device;
-        }
+        // A fresh sink each time: a stopped sink started again was heard to fall silent. The old one is
+        // destroyed later, since its destructor runs the event loop and this is inside a judgement.
+        if (m_sink)
+            m_sink->deleteLater();
+        m_sink = new QAudioSink(device, format, this);
         m_sink->start(&m_buffer);
         if (m_sink->error() != QAudio::NoError) {
             const QAudio::Error error = m_sink->error();
@@ -151,7 +147,6 @@ private:
     }
 
     QAudioSink *m_sink = nullptr;
-    QAudioDevice m_device;
     QByteArray m_samples;
     QBuffer m_buffer;
     QTimer m_release;
