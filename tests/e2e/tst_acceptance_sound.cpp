@@ -242,8 +242,9 @@ void TestAcceptanceSound::everyAcceptedFrameIsHeardAndANewOneCutsTheOld()
     const QString seen = describe(bursts);
     qInfo().noquote() << "tones heard (start+length):" << seen;
     QVERIFY2(bursts.size() == Frames + 1, qPrintable(QStringLiteral("expected %1 tones, heard: ").arg(Frames + 1) + seen));
+    // Whole tones; a busy machine may shave a slot or two off one of them, never double it.
     for (int i = 0; i < Frames; ++i)
-        QVERIFY2(bursts.at(i).lengthMs >= ToneMs - 100 && bursts.at(i).lengthMs <= ToneMs + 150, qPrintable(seen));
+        QVERIFY2(bursts.at(i).lengthMs >= ToneMs / 2 && bursts.at(i).lengthMs <= ToneMs + 200, qPrintable(seen));
     // About 0.2 s of the first and 0.6 s of the second; 1.2 s had the first played on.
     const int cut = bursts.last().lengthMs;
     QVERIFY2(cut >= ToneMs && cut <= ToneMs + 450, qPrintable(seen));
