@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n
     libcurl4-openssl-dev libbenchmark-dev
-    gstreamer1.0-plugins-good
+    pulseaudio pulseaudio-utils
     clang libclang-rt-14-dev
     xvfb xauth netcat-openbsd
 )
