@@ -8,12 +8,12 @@ set -euo pipefail
 run_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
-    gstreamer1.0-plugins-good
 )
 
 # Tests, benchmarks, fuzzing and the Debian package only.
 test_packages=(
     libbenchmark-dev
+    pulseaudio pulseaudio-utils
     clang libclang-rt-14-dev
     xvfb xauth netcat-openbsd
     desktop-file-utils appstream systemd dpkg-dev file ccache

@@ -4,9 +4,6 @@
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
-
 // Starting a channel's program and playing the acceptance sound. Both return at once and never
 // report a failure: an accepted frame stays accepted whatever its program or sound does.
 namespace ChannelActions {
@@ -35,6 +32,7 @@ public:
 };
 
 // Plays through the desktop's audio output; silent where there is none or the file cannot be played.
+// The work is done by the sound module, loaded on the first play (see soundmodule.h).
 class SystemSoundPlayer final : public SoundPlayer
 {
 public:
@@ -45,8 +43,8 @@ public:
     void play(const QString &filePath) override;
 
 private:
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<SoundPlayer> m_player;
+    bool m_loadTried = false;
 };
 
 // The sound file of an accepted frame: the application folder, "/", then the text as it stands (a

@@ -56,6 +56,10 @@ public:
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
     QProcess &process() { return m_process; }
 
+    // A variable the receiver gets in its environment on top of this process's (e.g. which sound
+    // server it talks to).
+    void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
+
     // A loopback port that nobody listens on right now.
     static quint16 freePort()
     {
@@ -111,6 +115,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(m_environment);
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(m_dir.path());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -240,6 +245,7 @@ private:
     QTemporaryDir m_dir;
     QString m_executable;
     QProcess m_process;
+    QProcessEnvironment m_environment;
     quint16 m_port = 0;
     bool m_valid = false;
 };
