@@ -8,7 +8,7 @@ packages=(
     libcurl4-openssl-dev libbenchmark-dev
     gstreamer1.0-plugins-good
     clang libclang-rt-14-dev
-    xvfb xauth netcat-openbsd
+    xvfb xauth netcat-openbsd iproute2
 )
 
 missing=()

@@ -394,6 +394,8 @@ void Frm_Ricevi::Form_Load()
 
     Txt_NumeroD->setText(setting(QStringLiteral("ID_Dis"), QStringLiteral("1")));
     Txt_Suono->setText(setting(QStringLiteral("Suono"), QString()));
+    // Seconds of silence after which a connection makes way for the next remote; missing means never.
+    m_winsock->setIdleTimeout(Listener::idleTimeoutFromText(setting(QStringLiteral("TimeoutConnessione"), QString())));
     setConfigurationUnlocked(false);
 
     TrayIcona::CreateTrayMenu(*m_services.tray);

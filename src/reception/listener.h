@@ -14,6 +14,11 @@ namespace Listener {
 // to even); nullopt when it is not a number or does not fit 32 bits.
 std::optional<std::int32_t> portFromText(const QString &text);
 
+// The idle time-out of a connection in seconds from the settings text: a leading whole number, at
+// most MaxIdleTimeoutSeconds; 0 (never) for anything else, a negative number included.
+inline constexpr int MaxIdleTimeoutSeconds = 24 * 60 * 60;
+int idleTimeoutFromText(const QString &text);
+
 // Protocol TCP, LocalPort from the text when it is a number (else the previous port stays), Listen.
 // Does nothing unless the socket is closed; every failure is silent.
 void startListening(Winsock &socket, const QString &portText);
