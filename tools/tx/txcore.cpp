@@ -202,19 +202,17 @@ ParseResult failure(const QString &error)
     return ParseResult{{}, error};
 }
 
-QString fieldNote(const CommandFrame::Fields &f, int field)
+QString fieldNote(const CommandFrame::Fields &f, std::int32_t CommandFrame::Fields::*field)
 {
-    switch (field) {
-    case 1:
+    using CommandFrame::Fields;
+    if (field == &Fields::remoteIndex)
         return f.remoteIndex < 1 || f.remoteIndex > MaxRemote ? QStringLiteral("  (outside 1..128)") : QString();
-    case 2:
+    if (field == &Fields::channel)
         return f.channel < 0 || f.channel > MaxChannel ? QStringLiteral("  (outside 0..3)") : QString();
-    case 3:
+    if (field == &Fields::minuteOfDay)
         return f.minuteOfDay < MinutesPerDay ? QStringLiteral("  (%1)").arg(clockText(f.minuteOfDay))
                                              : QStringLiteral("  (not a time of day)");
-    default:
-        return {};
-    }
+    return {};
 }
 
 } // namespace
@@ -394,7 +392,7 @@ QString frameProblem(const QString &frame)
     }
     if (frame.size() != CommandFrame::Length)
         return QStringLiteral("%1 characters, a frame has %2").arg(frame.size()).arg(CommandFrame::Length);
-    for (int i = 0; i < CommandFrame::Length - 1; ++i) {
+    for (int i = 0; i < CommandFrame::CheckDigitOffset; ++i) {
         if (!QStringLiteral("0123456789ABCDEFabcdef").contains(frame.at(i)))
             return QStringLiteral("character %1 (\"%2\") is not a hexadecimal digit").arg(i + 1).arg(frame.at(i));
     }
@@ -426,30 +424,15 @@ Explanation explain(const Arguments &arguments, int nowMinute)
     receiver.nowMinute = arguments.nowMinute.value_or(nowMinute);
     const Verdict verdict = judge(frame, static_cast<int>(frame.size()), receiver);
 
-    struct Row {
-        const char *name;
-        int offset;
-        int width;
-        std::int32_t value;
-    };
-    const std::array<Row, 6> rows{{
-        {"receiver number", 0, 5, f.receiverNumber},
-        {"remote index", 5, 2, f.remoteIndex},
-        {"channel", 7, 2, f.channel},
-        {"minute of day", 9, 3, f.minuteOfDay},
-        {"spare nibble", 12, 1, f.spareNibble},
-        {"rolling code", 13, 5, f.receivedCode},
-    }};
     const auto line = [](const QString &label, const QString &rest) {
         return label.leftJustified(17) + rest + QLatin1Char('\n');
     };
 
     QString text = line(QStringLiteral("frame"), frame);
     text += line(QStringLiteral("field"), QStringLiteral("raw    decoded"));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row &row = rows[i];
-        text += line(QLatin1String(row.name),
-                     frame.mid(row.offset, row.width).leftJustified(7) + QString::number(row.value) + fieldNote(f, static_cast<int>(i)));
+    for (const FieldLayout &field : FieldTable) {
+        text += line(QLatin1String(field.name),
+                     frame.mid(field.offset, field.width).leftJustified(7) + QString::number(f.*field.member) + fieldNote(f, field.member));
     }
     const QChar expectedDigit = checkDigitFor(f);
     text += line(QStringLiteral("check digit"),
