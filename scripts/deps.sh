@@ -15,7 +15,7 @@ test_packages=(
     libbenchmark-dev
     pulseaudio pulseaudio-utils
     clang libclang-rt-14-dev
-    xvfb xauth netcat-openbsd
+    xvfb xauth netcat-openbsd iproute2
     desktop-file-utils appstream systemd dpkg-dev file ccache
 )
 

@@ -114,6 +114,8 @@ void Frm_Ricevi::Form_Load()
 
     m_ui.Txt_NumeroD->setText(setting(ReceiverKeys::Key::ReceiverNumber));
     m_ui.Txt_Suono->setText(setting(ReceiverKeys::Key::Sound));
+    // Seconds of silence after which a connection makes way for the next remote; missing means never.
+    m_receiver->socket().setIdleTimeout(Listener::idleTimeoutFromText(setting(ReceiverKeys::Key::ConnectionTimeout)));
     setConfigurationUnlocked(false);
     m_receiver->setRefusalLimit(static_cast<int>(std::clamp<std::int64_t>(
         Numbers::leadingWholeNumber(setting(ReceiverKeys::Key::RefusalsPerMinute)), 0, 1000000)));

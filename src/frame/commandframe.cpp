@@ -5,23 +5,18 @@
 namespace CommandFrame {
 namespace {
 
-struct FieldSpec {
-    int offset;
-    int width;
-    std::int32_t mask;
-};
-
-// Table order: receiver, remote, channel, minute, spare nibble, code.
-constexpr std::array<FieldSpec, 6> Specs{{
-    {0, 5, 0xFFFFF},
-    {5, 2, 0x7F},
-    {7, 2, 0x1F},
-    {9, 3, 0x7FF},
-    {12, 1, 0xF},
-    {13, 5, 0xFFFFF},
-}};
-
-constexpr int CheckDigitOffset = 18;
+// The table must tile the frame exactly, up to the check digit.
+constexpr bool tilesTheFrame()
+{
+    int next = 0;
+    for (const FieldLayout &field : FieldTable) {
+        if (field.offset != next || field.width < 1 || field.width > 7)
+            return false;
+        next += field.width;
+    }
+    return next == CheckDigitOffset;
+}
+static_assert(tilesTheFrame());
 
 int hexDigitValue(QChar c)
 {
@@ -35,7 +30,7 @@ int hexDigitValue(QChar c)
     return -1;
 }
 
-std::optional<std::int32_t> decodeField(const QString &text, const FieldSpec &layout)
+std::optional<std::int32_t> decodeField(const QString &text, const FieldLayout &layout)
 {
     std::int32_t raw = 0;
     for (int i = layout.offset; i < layout.offset + layout.width; ++i) {
@@ -47,12 +42,6 @@ std::optional<std::int32_t> decodeField(const QString &text, const FieldSpec &la
     return raw ^ layout.mask;
 }
 
-// The same order as Specs.
-constexpr std::array<std::int32_t Fields::*, 6> Members{
-    &Fields::receiverNumber, &Fields::remoteIndex, &Fields::channel,
-    &Fields::minuteOfDay,    &Fields::spareNibble, &Fields::receivedCode,
-};
-
 } // namespace
 
 std::optional<Decoded> decode(const QString &text)
@@ -60,11 +49,11 @@ std::optional<Decoded> decode(const QString &text)
     if (text.size() != Length)
         return std::nullopt;
     Decoded decoded;
-    for (std::size_t i = 0; i < Specs.size(); ++i) {
-        const auto value = decodeField(text, Specs[i]);
+    for (const FieldLayout &field : FieldTable) {
+        const auto value = decodeField(text, field);
         if (!value)
             return std::nullopt;
-        decoded.fields.*Members[i] = *value;
+        decoded.fields.*field.member = *value;
     }
     decoded.checkDigit = text.at(CheckDigitOffset);
     return decoded;
@@ -82,10 +71,9 @@ QString encode(const Fields &fields)
 {
     QString frame;
     frame.reserve(Length);
-    for (std::size_t i = 0; i < Specs.size(); ++i) {
-        const FieldSpec &layout = Specs[i];
+    for (const FieldLayout &layout : FieldTable) {
         const std::uint32_t fieldMax = (1u << (4 * layout.width)) - 1;
-        const std::uint32_t raw = (static_cast<std::uint32_t>(fields.*Members[i]) ^ static_cast<std::uint32_t>(layout.mask)) & fieldMax;
+        const std::uint32_t raw = (static_cast<std::uint32_t>(fields.*layout.member) ^ static_cast<std::uint32_t>(layout.mask)) & fieldMax;
         frame += QStringLiteral("%1").arg(raw, layout.width, 16, QLatin1Char('0')).toUpper();
     }
     frame += checkDigitFor(fields);

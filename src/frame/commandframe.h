@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,6 +36,27 @@ struct Fields {
 
     friend bool operator==(const Fields &, const Fields &) = default;
 };
+
+// Where each value field sits in the frame and what it is XORed with: decode and encode read this
+// table, and so does anything else that shows or builds frames. In frame order.
+struct FieldLayout {
+    const char *name;            // English, lower case, for reports
+    int offset;                  // first character, 0-based
+    int width;                   // hexadecimal digits
+    std::int32_t mask;
+    std::int32_t Fields::*member;
+};
+
+inline constexpr std::array<FieldLayout, 6> FieldTable{{
+    {"receiver number", 0, 5, 0xFFFFF, &Fields::receiverNumber},
+    {"remote index", 5, 2, 0x7F, &Fields::remoteIndex},
+    {"channel", 7, 2, 0x1F, &Fields::channel},
+    {"minute of day", 9, 3, 0x7FF, &Fields::minuteOfDay},
+    {"spare nibble", 12, 1, 0xF, &Fields::spareNibble},
+    {"rolling code", 13, 5, 0xFFFFF, &Fields::receivedCode},
+}};
+
+inline constexpr int CheckDigitOffset = Length - 1;
 
 struct Decoded {
     Fields fields;

@@ -18,6 +18,11 @@ std::optional<std::int32_t> portFromText(const QString &text);
 // that, "1" below 1, otherwise the text as it stands. Each test reads the result of the one before.
 QString correctedPortText(const QString &text);
 
+// The idle time-out of a connection in seconds from the settings text: a leading whole number, at
+// most MaxIdleTimeoutSeconds; 0 (never) for anything else, a negative number included.
+inline constexpr int MaxIdleTimeoutSeconds = 24 * 60 * 60;
+int idleTimeoutFromText(const QString &text);
+
 // Protocol TCP, LocalPort from the text when it is a number (else the previous port stays), Listen.
 // Does nothing unless the socket is closed. True when the socket listens.
 bool startListening(Winsock &socket, const QString &portText);

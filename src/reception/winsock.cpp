@@ -1,5 +1,16 @@
 #include "reception/winsock.h"
 
+#include "reception/receptionlog.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 Winsock::Winsock(QObject *parent)
     : QObject(parent)
 {
@@ -7,6 +18,33 @@ Winsock::Winsock(QObject *parent)
     // stop listening.
     m_server.setMaxPendingConnections(1);
     connect(&m_server, &QTcpServer::newConnection, this, &Winsock::onNewConnection);
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, &Winsock::onIdle);
+}
+
+Winsock::KeepAlive Winsock::defaultKeepAlive()
+{
+    KeepAlive keepAlive;
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("QUORVANTEL_KEEPALIVE_SECONDS", &ok);
+    if (ok && seconds >= 1 && seconds <= 60) {
+        keepAlive.idleSeconds = seconds;
+        keepAlive.intervalSeconds = seconds;
+    }
+    return keepAlive;
+}
+
+void Winsock::setKeepAlive(const KeepAlive &keepAlive)
+{
+    m_keepAlive = keepAlive;
+}
+
+void Winsock::setIdleTimeout(int seconds)
+{
+    m_idleSeconds = std::max(seconds, 0);
+    m_idleTimer.stop();
+    if (m_connection && m_idleSeconds > 0)
+        m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
 }
 
 Winsock::~Winsock()
@@ -49,8 +87,19 @@ bool Winsock::Accept(std::int32_t requestID)
     // No frame is longer than a few bytes: a peer that floods the connection is read in bounded
     // slices instead of being buffered whole in memory.
     m_connection->setReadBufferSize(MaxArrivalBytes);
+    QHostAddress peer = m_connection->peerAddress();
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped); // the listening socket takes IPv4 peers as ::ffff:a.b.c.d
+    if (mapped)
+        peer = QHostAddress(v4);
+    m_peer = QStringLiteral("%1:%2").arg(peer.toString()).arg(m_connection->peerPort());
+    m_goneReported = false;
+    applyKeepAlive(*m_connection);
     connect(m_connection, &QTcpSocket::readyRead, this, &Winsock::onReadyRead);
     connect(m_connection, &QTcpSocket::disconnected, this, &Winsock::onDisconnected);
+    connect(m_connection, &QTcpSocket::errorOccurred, this, &Winsock::onConnectionError);
+    if (m_idleSeconds > 0)
+        m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
     // Data that came with the connection must not wait for the next packet.
     if (m_connection->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &Winsock::onReadyRead, Qt::QueuedConnection);
@@ -61,6 +110,7 @@ bool Winsock::Accept(std::int32_t requestID)
 
 void Winsock::Close()
 {
+    m_idleTimer.stop();
     m_server.close();
     dropSocket(m_connection);
 }
@@ -112,6 +162,8 @@ void Winsock::onReadyRead()
     const qint64 available = m_connection->bytesAvailable();
     if (available <= 0)
         return;
+    if (m_idleSeconds > 0)
+        m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
     emit DataArrival(static_cast<std::int32_t>(qMin<qint64>(available, INT32_MAX)));
 }
 
@@ -120,7 +172,64 @@ void Winsock::onDisconnected()
     // Also reached through a queued call from Accept, so look at the socket itself.
     if (!m_connection || m_connection->state() == QAbstractSocket::ConnectedState)
         return;
+    peerGone();
+}
+
+void Winsock::onConnectionError(QAbstractSocket::SocketError error)
+{
+    if (!m_connection)
+        return;
+    // An orderly close or a reset is the peer going, reported by disconnected() as well.
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        if (m_connection->state() != QAbstractSocket::ConnectedState)
+            peerGone();
+        return;
+    }
+    // Keep-alive or unacknowledged data timed out, or the network in between failed: the peer is
+    // gone without a word. The connection is worth nothing any more, whatever state Qt left it in.
+    qCInfo(lcReception) << "connection from" << qPrintable(m_peer) << "lost:" << qPrintable(m_connection->errorString())
+                        << "- listening again";
+    peerGone();
+}
+
+void Winsock::onIdle()
+{
+    if (!m_connection)
+        return;
+    qCInfo(lcReception) << "connection from" << qPrintable(m_peer) << "silent for" << m_idleSeconds
+                        << "s: closed - listening again";
+    peerGone();
+}
+
+void Winsock::peerGone()
+{
+    if (m_goneReported)
+        return;
+    m_goneReported = true;
+    m_idleTimer.stop();
     emit Closed();
+}
+
+void Winsock::applyKeepAlive(QTcpSocket &socket) const
+{
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return;
+    const int idle = std::max(m_keepAlive.idleSeconds, 1);
+    const int interval = std::max(m_keepAlive.intervalSeconds, 1);
+    const int probes = std::max(m_keepAlive.probes, 1);
+    // Without TCP_USER_TIMEOUT, data the peer never acknowledges would be retransmitted for some
+    // fifteen minutes and keep-alive would wait for it. Nothing is sent here, but a peer must not
+    // find a way round the limit either.
+    const unsigned int userTimeoutMs = static_cast<unsigned int>(idle + interval * probes) * 1000u;
+    const bool tuned = ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0
+        && ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0
+        && ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0
+        && ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs) == 0;
+    if (!tuned)
+        qCWarning(lcReception) << "cannot tune keep-alive of the connection from" << qPrintable(m_peer) << ":"
+                               << qt_error_string(errno);
 }
 
 void Winsock::dropSocket(QTcpSocket *&socket)

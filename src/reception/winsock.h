@@ -4,12 +4,17 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cstdint>
 
 // One socket object that listens, becomes the accepted connection, and listens again: the receiver
 // serves one connection at a time and has no listening socket while connected, so the system
 // refuses further peers until the current one goes away. Nothing is ever sent.
+//
+// A connection also ends, as if the peer had closed it (the Closed signal), when TCP keep-alive finds
+// the peer gone without a word (a cut cable, a crashed host) or when it stays silent longer than the
+// idle time-out. A live but quiet peer is kept unless an idle time-out is set.
 //
 // Methods that fail return false; the callers skip the step and go on.
 class Winsock : public QObject
@@ -22,6 +27,23 @@ public:
         StateListening = 2,
         StateConnected = 7,
     };
+
+    // TCP keep-alive of the accepted connection: after idleSeconds without traffic the system probes
+    // the peer every intervalSeconds and gives up after probes unanswered probes. Data that stays
+    // unacknowledged is given up after the same total, so a vanished peer cannot hold the port longer.
+    struct KeepAlive {
+        int idleSeconds = 60;
+        int intervalSeconds = 10;
+        int probes = 5;
+
+        int totalSeconds() const { return idleSeconds + intervalSeconds * probes; }
+        friend bool operator==(const KeepAlive &, const KeepAlive &) = default;
+    };
+
+    // 60 s, 10 s, 5 probes: a vanished peer is given up within two minutes. The environment variable
+    // QUORVANTEL_KEEPALIVE_SECONDS (a whole number from 1 to 60) sets the idle and interval times to
+    // that many seconds instead; it exists for tests and for tuning on unusual networks.
+    static KeepAlive defaultKeepAlive();
 
     explicit Winsock(QObject *parent = nullptr);
     ~Winsock() override;
@@ -55,6 +77,16 @@ public:
     // Why the last Listen failed, in the system's words.
     QString listenError() const;
 
+    // Takes effect from the next accepted connection. Times below one second count as one.
+    void setKeepAlive(const KeepAlive &keepAlive);
+    KeepAlive keepAlive() const { return m_keepAlive; }
+
+    // Seconds without any arrival after which the connection is let go (Closed is emitted); 0, the
+    // default, never lets a quiet peer go. Every arrival starts the count again. Applies at once,
+    // also to the connection in progress. Negative values count as 0.
+    void setIdleTimeout(int seconds);
+    int idleTimeout() const { return m_idleSeconds; }
+
 signals:
     void ConnectionRequest(std::int32_t requestID);
     void DataArrival(std::int32_t bytesTotal);
@@ -65,6 +97,10 @@ private:
     void onNewConnection();
     void onReadyRead();
     void onDisconnected();
+    void onConnectionError(QAbstractSocket::SocketError error);
+    void onIdle();
+    void peerGone();
+    void applyKeepAlive(QTcpSocket &socket) const;
     void dropSocket(QTcpSocket *&socket);
 
     static constexpr qint64 MaxArrivalBytes = 64 * 1024;
@@ -76,4 +112,9 @@ private:
     std::int32_t m_pendingId = 0;
     std::int32_t m_nextRequestId = 1;
     QTcpSocket *m_connection = nullptr;
+    QString m_peer;              // address:port of the connection, for the log
+    bool m_goneReported = false; // Closed is emitted once per connection
+    KeepAlive m_keepAlive = defaultKeepAlive();
+    int m_idleSeconds = 0;
+    QTimer m_idleTimer;
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DurableFile {
@@ -31,17 +32,36 @@ QString syncFolder(const QString &folder)
     return QStringLiteral("cannot flush its folder: ") + qt_error_string(error);
 }
 
+// Gives the new file the owner, group and mode of the one it replaces. A receiver run as root must
+// not take the file from the user it belongs to; one that may not give files away (not root) still
+// writes, keeping the mode. The new file is still empty and not in place yet.
+void keepOwnership(int fd, const QString &path)
+{
+    struct stat old{};
+    if (::stat(QFile::encodeName(path).constData(), &old) != 0)
+        return; // a new file belongs to its writer
+    struct stat fresh{};
+    if (::fstat(fd, &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)) {
+        // Not permitted for anyone but root: the file then belongs to the writer, as before.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid); // a group the writer is in may still be kept
+    }
+    // After the change of owner, which clears the set-user and set-group bits.
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
 } // namespace
 
 Result replace(const QString &path, const QByteArray &data)
 {
-    // QSaveFile writes a temporary file beside the target and renames it over the target, keeping
-    // the target's permissions and following a symbolic link. Two gaps are closed here: its commit
-    // ignores a failed flush to disk, and it never flushes the folder that records the rename.
+    // QSaveFile writes a temporary file beside the target and renames it over the target, following a
+    // symbolic link. Three gaps are closed here: its commit ignores a failed flush to disk, it gives
+    // the new file to its writer, and it never flushes the folder that records the rename.
     // Unbuffered, so that every write error comes back from write() and not from a late flush.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
+    keepOwnership(file.handle(), path);
     if (file.write(data) != data.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -103,6 +103,11 @@ private slots:
     void portOutsideTheRangeIsNotListenedOn();
     void listenWhileListeningOrConnectedChangesNothing();
     void closeWhileConnectedEndsThePeersConnection();
+    void idleTimeoutFromText_data();
+    void idleTimeoutFromText();
+    void idleTimeoutCountsFromTheLastArrival();
+    void keepAliveFromTheEnvironment_data();
+    void keepAliveFromTheEnvironment();
 
 private:
     quint16 m_port = 0;
@@ -461,6 +466,90 @@ void TestWinsock::closeWhileConnectedEndsThePeersConnection()
     Listener::startListening(receiver.socket, QString::number(port));
     const auto later = connectClient(port);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+}
+
+void TestWinsock::idleTimeoutFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("missing") << QString() << 0;
+    QTest::newRow("30") << QStringLiteral("30") << 30;
+    QTest::newRow("blanks") << QStringLiteral(" 5 ") << 5;
+    QTest::newRow("zero") << QStringLiteral("0") << 0;
+    QTest::newRow("negative") << QStringLiteral("-5") << 0;
+    QTest::newRow("letters") << QStringLiteral("presto") << 0;
+    QTest::newRow("more than a day") << QStringLiteral("999999999999") << Listener::MaxIdleTimeoutSeconds;
+}
+
+void TestWinsock::idleTimeoutFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, seconds);
+    QCOMPARE(Listener::idleTimeoutFromText(text), seconds);
+}
+
+void TestWinsock::idleTimeoutCountsFromTheLastArrival()
+{
+    WiredReceiver receiver;
+    receiver.socket.setIdleTimeout(1);
+    const quint16 port = freeLoopbackPort();
+    Listener::startListening(receiver.socket, QString::number(port));
+    const auto client = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+
+    // A byte every 400 ms keeps a connection with a one-second time-out alive past that second.
+    for (int i = 0; i < 5; ++i) {
+        client->write("x");
+        QTest::qWait(400);
+    }
+    QCOMPARE(receiver.peerCloses, 0);
+    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 5, Timeout);
+
+    // Silence: it is let go as if it had closed, once, and the next peer gets in.
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.peerCloses, 1, Timeout);
+    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, Timeout);
+    const auto next = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QCOMPARE(receiver.peerCloses, 1);
+
+    // Turned off, a silent peer stays.
+    receiver.socket.setIdleTimeout(0);
+    QTest::qWait(1500);
+    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(receiver.peerCloses, 1);
+}
+
+void TestWinsock::keepAliveFromTheEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("idle");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("unset") << QByteArray() << 60 << 10;
+    QTest::newRow("2") << QByteArray("2") << 2 << 2;
+    QTest::newRow("0") << QByteArray("0") << 60 << 10;
+    QTest::newRow("too long") << QByteArray("3600") << 60 << 10;
+    QTest::newRow("letters") << QByteArray("soon") << 60 << 10;
+}
+
+void TestWinsock::keepAliveFromTheEnvironment()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, idle);
+    QFETCH(int, interval);
+    const QByteArray name = "QUORVANTEL_KEEPALIVE_SECONDS";
+    if (value.isNull())
+        qunsetenv(name.constData());
+    else
+        qputenv(name.constData(), value);
+    const Winsock::KeepAlive keepAlive = Winsock::defaultKeepAlive();
+    qunsetenv(name.constData());
+    QCOMPARE(keepAlive.idleSeconds, idle);
+    QCOMPARE(keepAlive.intervalSeconds, interval);
+    QCOMPARE(keepAlive.probes, 5);
+    // Whatever the tuning, a vanished peer is given up within two minutes by default.
+    QVERIFY(Winsock::KeepAlive{}.totalSeconds() <= 120);
 }
 
 QTEST_GUILESS_MAIN(TestWinsock)

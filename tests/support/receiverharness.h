@@ -60,6 +60,14 @@ public:
     // server it talks to).
     void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
 
+    // Where the test reaches the receiver (loopback unless it runs in a network namespace).
+    void setHost(const QHostAddress &host) { m_host = host; }
+    QHostAddress host() const { return m_host; }
+
+    // Runs the receiver through a launcher, e.g. {"ip", "netns", "exec", "ns"}, which must end by
+    // executing it in its own place (same process id).
+    void setLauncher(const QStringList &launcher) { m_launcher = launcher; }
+
     // A loopback port that nobody listens on right now.
     static quint16 freePort()
     {
@@ -120,7 +128,10 @@ public:
         m_process.setWorkingDirectory(m_dir.path());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(m_executable, {});
+        if (m_launcher.isEmpty())
+            m_process.start(m_executable, {});
+        else
+            m_process.start(m_launcher.first(), m_launcher.mid(1) << m_executable);
         if (!m_process.waitForStarted(timeoutMs))
             return false;
         return waitUntilAccepting(timeoutMs);
@@ -134,7 +145,7 @@ public:
             if (m_process.state() != QProcess::Running)
                 return false;
             QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, m_port);
+            probe.connectToHost(m_host, m_port);
             if (probe.waitForConnected(500)) {
                 probe.disconnectFromHost();
                 if (probe.state() != QAbstractSocket::UnconnectedState)
@@ -155,7 +166,7 @@ public:
     bool send(const QByteArray &bytes, int timeoutMs = 5000)
     {
         QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, m_port);
+        client.connectToHost(m_host, m_port);
         if (!client.waitForConnected(timeoutMs))
             return false;
         client.write(bytes);
@@ -173,7 +184,7 @@ public:
     {
         auto client = std::make_unique<QTcpSocket>();
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        client->connectToHost(QHostAddress::LocalHost, m_port);
+        client->connectToHost(m_host, m_port);
         if (!client->waitForConnected(timeoutMs))
             return nullptr;
         return client;
@@ -247,5 +258,7 @@ private:
     QProcess m_process;
     QProcessEnvironment m_environment;
     quint16 m_port = 0;
+    QHostAddress m_host = QHostAddress(QHostAddress::LocalHost);
+    QStringList m_launcher;
     bool m_valid = false;
 };

@@ -19,6 +19,7 @@ private slots:
     void frameChangesNothing();
     void exitStatus_data();
     void exitStatus();
+    void usageAndVersion();
 
 private:
     struct Run {
@@ -188,6 +189,20 @@ void TstTxE2e::exitStatus()
     QCOMPARE(shown.section(QLatin1Char('\n'), 0, 0), firstLine);
     if (exitCode == 2)
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+}
+
+void TstTxE2e::usageAndVersion()
+{
+    // Nothing to do is a usage error: the whole usage, on standard error.
+    const Run bare = tx({});
+    QCOMPARE(bare.exitCode, 2);
+    QVERIFY(bare.out.isEmpty());
+    QVERIFY(bare.err.startsWith(QStringLiteral("Usage: quorvantel-tx COMMAND [OPTIONS]\n")));
+    QVERIFY(bare.err.contains(QStringLiteral("  decode ")));
+
+    const Run version = tx({QStringLiteral("--version")});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QStringLiteral("quorvantel-tx %1.%2.%3\n").arg(QUORVANTEL_VERSION_MAJOR).arg(QUORVANTEL_VERSION_MINOR).arg(QUORVANTEL_VERSION_PATCH));
 }
 
 QTEST_GUILESS_MAIN(TstTxE2e)

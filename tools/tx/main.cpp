@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -39,15 +40,18 @@ class Tool {
 public:
     int run(const TxCore::Arguments &a)
     {
+        if (a.version) {
+            m_out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
+            return 0;
+        }
         if (a.help) {
             m_out << TxCore::helpText(a.command);
             return 0;
         }
-        switch (*a.command) {
-        case TxCore::Command::Send: return send(a);
-        case TxCore::Command::Frame: return frame(a);
-        case TxCore::Command::Decode: return decode(a);
-        case TxCore::Command::Reset: return reset(a);
+        // Each command's arguments were read by its own parser; here is what it does.
+        for (const auto &[command, action] : Commands) {
+            if (command == *a.command)
+                return (this->*action)(a);
         }
         return ExitError;
     }
@@ -149,6 +153,13 @@ private:
 
     QTextStream m_out{stdout};
     QTextStream m_err{stderr};
+
+    static constexpr std::pair<TxCore::Command, int (Tool::*)(const TxCore::Arguments &)> Commands[]{
+        {TxCore::Command::Send, &Tool::send},
+        {TxCore::Command::Frame, &Tool::frame},
+        {TxCore::Command::Decode, &Tool::decode},
+        {TxCore::Command::Reset, &Tool::reset},
+    };
 };
 
 } // namespace
@@ -156,12 +167,16 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvantel-tx"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                                .arg(QUORVANTEL_VERSION_MAJOR)
+                                                .arg(QUORVANTEL_VERSION_MINOR)
+                                                .arg(QUORVANTEL_VERSION_PATCH));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    if (arguments == QStringList{QStringLiteral("--version")}) {
-        QTextStream(stdout) << "quorvantel-tx " << QUORVANTEL_VERSION_MAJOR << '.' << QUORVANTEL_VERSION_MINOR << '.'
-                            << QUORVANTEL_VERSION_PATCH << Qt::endl;
-        return 0;
+    if (arguments.isEmpty()) {
+        QTextStream(stderr) << TxCore::helpText(std::nullopt);
+        return ExitError;
     }
 
     const TxCore::ParseResult parsed = TxCore::parseArguments(arguments);

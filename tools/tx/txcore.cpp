@@ -1,17 +1,11 @@
 #include "tx/txcore.h"
 
+#include <QCommandLineOption>
+
 #include <array>
 #include <limits>
 
 namespace TxCore {
-namespace {
-
-constexpr int MinutesPerDay = 24 * 60;
-constexpr int MaxRemote = CommandFrame::MaxRemoteIndex;
-constexpr int MaxChannel = CommandFrame::MaxChannel;
-constexpr int MaxSpare = 0xF;
-constexpr std::int64_t MaxCount = 1000000;
-constexpr std::int64_t MaxIntervalMs = 24LL * 3600 * 1000;
 
 enum class Option { Host, Port, Receiver, Remote, Channel, Minute, Spare, Code, Count, Interval, Expected, Now, Disabled };
 
@@ -20,6 +14,15 @@ struct OptionSpec {
     const char *name;
     bool takesValue;
 };
+
+namespace {
+
+constexpr int MinutesPerDay = 24 * 60;
+constexpr int MaxRemote = CommandFrame::MaxRemoteIndex;
+constexpr int MaxChannel = CommandFrame::MaxChannel;
+constexpr int MaxSpare = 0xF;
+constexpr std::int64_t MaxCount = 1000000;
+constexpr std::int64_t MaxIntervalMs = 24LL * 3600 * 1000;
 
 constexpr std::array<OptionSpec, 13> OptionSpecs{{
     {Option::Host, "host", true},
@@ -202,19 +205,17 @@ ParseResult failure(const QString &error)
     return ParseResult{{}, error};
 }
 
-QString fieldNote(const CommandFrame::Fields &f, int field)
+QString fieldNote(const CommandFrame::Fields &f, std::int32_t CommandFrame::Fields::*field)
 {
-    switch (field) {
-    case 1:
+    using CommandFrame::Fields;
+    if (field == &Fields::remoteIndex)
         return f.remoteIndex < 1 || f.remoteIndex > MaxRemote ? QStringLiteral("  (outside 1..128)") : QString();
-    case 2:
+    if (field == &Fields::channel)
         return f.channel < 0 || f.channel > MaxChannel ? QStringLiteral("  (outside 0..3)") : QString();
-    case 3:
+    if (field == &Fields::minuteOfDay)
         return f.minuteOfDay < MinutesPerDay ? QStringLiteral("  (%1)").arg(clockText(f.minuteOfDay))
                                              : QStringLiteral("  (not a time of day)");
-    default:
-        return {};
-    }
+    return {};
 }
 
 } // namespace
@@ -230,6 +231,90 @@ QString commandName(Command command)
     return {};
 }
 
+CommandParser::CommandParser(Command command)
+    : m_command(command)
+{
+    // Options are long only ("--port 5" or "--port=5"); "-h" is the one short name, for help.
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    m_parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    for (const OptionSpec &spec : OptionSpecs) {
+        if (!commandAccepts(command, spec.option))
+            continue;
+        QCommandLineOption option(QLatin1String(spec.name));
+        if (spec.takesValue)
+            option.setValueName(QStringLiteral("value"));
+        m_parser.addOption(option);
+        m_options.push_back(&spec);
+    }
+}
+
+ParseResult CommandParser::parse(const QStringList &arguments)
+{
+    ParseResult result;
+    Arguments &a = result.arguments;
+    a.command = m_command;
+    const QString name = commandName(m_command);
+    // Help wins over every error in the other arguments.
+    for (const QString &argument : arguments) {
+        if (isHelp(argument)) {
+            a.help = true;
+            return result;
+        }
+    }
+
+    if (!m_parser.parse(QStringList{name} + arguments)) {
+        if (const QStringList unknown = m_parser.unknownOptionNames(); !unknown.isEmpty())
+            return failure(QStringLiteral("unknown option --%1 for %2").arg(unknown.first(), name));
+        // The parser's other complaints are a value missing or one given to a flag; say which option.
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            for (const OptionSpec *spec : m_options) {
+                const QString dashed = QStringLiteral("--") + QLatin1String(spec->name);
+                if (spec->takesValue && arguments.at(i) == dashed && i + 1 == arguments.size())
+                    return failure(QStringLiteral("%1 needs a value").arg(dashed));
+                if (!spec->takesValue && arguments.at(i).startsWith(dashed + QLatin1Char('=')))
+                    return failure(QStringLiteral("%1 takes no value").arg(dashed));
+            }
+        }
+        return failure(m_parser.errorText());
+    }
+
+    for (const OptionSpec *spec : m_options) {
+        const QStringList values = m_parser.values(QLatin1String(spec->name));
+        if (values.size() > 1 || (!spec->takesValue && m_parser.optionNames().count(QLatin1String(spec->name)) > 1))
+            return failure(QStringLiteral("--%1 given twice").arg(QLatin1String(spec->name)));
+    }
+    const QStringList positional = m_parser.positionalArguments();
+    bool frameGiven = false;
+    for (const QString &argument : positional) {
+        // The one positional argument is the frame of decode.
+        if (m_command == Command::Decode && !frameGiven) {
+            a.frame = argument;
+            frameGiven = true;
+            continue;
+        }
+        return failure(QStringLiteral("unexpected argument \"%1\" for %2").arg(argument, name));
+    }
+    for (const OptionSpec *spec : m_options) {
+        if (!m_parser.isSet(QLatin1String(spec->name)))
+            continue;
+        const QString error = applyOption(a, *spec, m_parser.value(QLatin1String(spec->name)));
+        if (!error.isEmpty())
+            return failure(error);
+    }
+
+    if (const QString missing = missingOptions(a, frameGiven); !missing.isEmpty())
+        return failure(missing);
+    if (m_command == Command::Decode) {
+        if (const QString problem = frameProblem(a.frame); !problem.isEmpty())
+            return failure(QStringLiteral("malformed frame \"%1\": %2").arg(a.frame, problem));
+    }
+    if ((m_command == Command::Send || m_command == Command::Frame) && a.code
+        && std::int64_t{*a.code} + a.count - 1 > CommandFrame::MaxCode)
+        return failure(QStringLiteral("--code %1 with --count %2 goes past the last code, %3").arg(*a.code).arg(a.count).arg(CommandFrame::MaxCode));
+    return result;
+}
+
 ParseResult parseArguments(const QStringList &arguments)
 {
     if (arguments.isEmpty())
@@ -239,71 +324,15 @@ ParseResult parseArguments(const QStringList &arguments)
         result.arguments.help = true;
         return result;
     }
+    if (arguments.first() == QLatin1String("--version")) {
+        ParseResult result;
+        result.arguments.version = true;
+        return result;
+    }
     const auto command = commandNamed(arguments.first());
     if (!command)
         return failure(QStringLiteral("unknown command \"%1\": use send, frame, decode or reset (see --help)").arg(arguments.first()));
-
-    ParseResult result;
-    Arguments &a = result.arguments;
-    a.command = command;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (isHelp(arguments.at(i))) {
-            a.help = true;
-            return result;
-        }
-    }
-
-    std::array<bool, OptionSpecs.size()> seen{};
-    bool frameGiven = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (!argument.startsWith(QLatin1String("--"))) {
-            // The one positional argument is the frame of decode; a lone "-" is no option.
-            if (*command == Command::Decode && !frameGiven) {
-                a.frame = argument;
-                frameGiven = true;
-                continue;
-            }
-            return failure(QStringLiteral("unexpected argument \"%1\" for %2").arg(argument, commandName(*command)));
-        }
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
-        std::size_t index = 0;
-        while (index < OptionSpecs.size() && name != QLatin1String(OptionSpecs[index].name))
-            ++index;
-        if (index == OptionSpecs.size() || !commandAccepts(*command, OptionSpecs[index].option))
-            return failure(QStringLiteral("unknown option --%1 for %2").arg(name, commandName(*command)));
-        const OptionSpec &option = OptionSpecs[index];
-        if (seen[index])
-            return failure(QStringLiteral("--%1 given twice").arg(name));
-        seen[index] = true;
-
-        QString value;
-        if (!option.takesValue) {
-            if (equals >= 0)
-                return failure(QStringLiteral("--%1 takes no value").arg(name));
-        } else if (equals >= 0) {
-            value = argument.mid(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments.at(++i);
-        } else {
-            return failure(QStringLiteral("--%1 needs a value").arg(name));
-        }
-        const QString error = applyOption(a, option, value);
-        if (!error.isEmpty())
-            return failure(error);
-    }
-
-    if (const QString missing = missingOptions(a, frameGiven); !missing.isEmpty())
-        return failure(missing);
-    if (*command == Command::Decode) {
-        if (const QString problem = frameProblem(a.frame); !problem.isEmpty())
-            return failure(QStringLiteral("malformed frame \"%1\": %2").arg(a.frame, problem));
-    }
-    if ((*command == Command::Send || *command == Command::Frame) && a.code
-        && std::int64_t{*a.code} + a.count - 1 > CommandFrame::MaxCode)
-        return failure(QStringLiteral("--code %1 with --count %2 goes past the last code, %3").arg(*a.code).arg(a.count).arg(CommandFrame::MaxCode));
-    return result;
+    return CommandParser(*command).parse(arguments.mid(1));
 }
 
 QString helpText(std::optional<Command> command)
@@ -319,7 +348,8 @@ QString helpText(std::optional<Command> command)
             "  decode  explain a frame field by field and say whether a receiver accepts it\n"
             "  reset   set the stored code of a remote back to 1, after the receiver reset it\n"
             "\n"
-            "Run \"quorvantel-tx COMMAND --help\" for the options of a command.\n"
+            "Run \"quorvantel-tx COMMAND --help\" for the options of a command;\n"
+            "\"quorvantel-tx --version\" shows the version.\n"
             "Stored codes: $XDG_CONFIG_HOME/quorvantel-tx.ini (default ~/.config/quorvantel-tx.ini).\n"
             "Exit status: 0 done (decode: accepted), 1 decode: refused, 2 bad arguments or a failure.\n");
     }
@@ -394,7 +424,7 @@ QString frameProblem(const QString &frame)
     }
     if (frame.size() != CommandFrame::Length)
         return QStringLiteral("%1 characters, a frame has %2").arg(frame.size()).arg(CommandFrame::Length);
-    for (int i = 0; i < CommandFrame::Length - 1; ++i) {
+    for (int i = 0; i < CommandFrame::CheckDigitOffset; ++i) {
         if (!QStringLiteral("0123456789ABCDEFabcdef").contains(frame.at(i)))
             return QStringLiteral("character %1 (\"%2\") is not a hexadecimal digit").arg(i + 1).arg(frame.at(i));
     }
@@ -426,30 +456,15 @@ Explanation explain(const Arguments &arguments, int nowMinute)
     receiver.nowMinute = arguments.nowMinute.value_or(nowMinute);
     const Verdict verdict = judge(frame, static_cast<int>(frame.size()), receiver);
 
-    struct Row {
-        const char *name;
-        int offset;
-        int width;
-        std::int32_t value;
-    };
-    const std::array<Row, 6> rows{{
-        {"receiver number", 0, 5, f.receiverNumber},
-        {"remote index", 5, 2, f.remoteIndex},
-        {"channel", 7, 2, f.channel},
-        {"minute of day", 9, 3, f.minuteOfDay},
-        {"spare nibble", 12, 1, f.spareNibble},
-        {"rolling code", 13, 5, f.receivedCode},
-    }};
     const auto line = [](const QString &label, const QString &rest) {
         return label.leftJustified(17) + rest + QLatin1Char('\n');
     };
 
     QString text = line(QStringLiteral("frame"), frame);
     text += line(QStringLiteral("field"), QStringLiteral("raw    decoded"));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row &row = rows[i];
-        text += line(QLatin1String(row.name),
-                     frame.mid(row.offset, row.width).leftJustified(7) + QString::number(row.value) + fieldNote(f, static_cast<int>(i)));
+    for (const FieldLayout &field : FieldTable) {
+        text += line(QLatin1String(field.name),
+                     frame.mid(field.offset, field.width).leftJustified(7) + QString::number(f.*field.member) + fieldNote(f, field.member));
     }
     const QChar expectedDigit = checkDigitFor(f);
     text += line(QStringLiteral("check digit"),

@@ -2,11 +2,13 @@
 
 #include "frame/commandframe.h"
 
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // The pure half of quorvantel-tx: its command line read into plain values, the frames a press builds,
 // and the explanation of a frame. Nothing here touches a file, a socket or the clock.
@@ -20,8 +22,9 @@ inline constexpr int MaxMinute = 0xFFF;                  // what the minute fiel
 enum class Command { Send, Frame, Decode, Reset };
 
 struct Arguments {
-    std::optional<Command> command; // none: the program's own help
+    std::optional<Command> command; // none: the program's own help or version
     bool help = false;
+    bool version = false;
 
     // send, frame
     QString host = QStringLiteral("127.0.0.1");
@@ -49,6 +52,22 @@ struct ParseResult {
     QString error; // one line; empty when the arguments are sound
 
     bool ok() const { return error.isEmpty(); }
+};
+
+struct OptionSpec;
+
+// The command line of one command: a parser of its own that knows that command's options only.
+class CommandParser {
+public:
+    explicit CommandParser(Command command);
+
+    // The arguments after the command's name.
+    ParseResult parse(const QStringList &arguments);
+
+private:
+    Command m_command;
+    QCommandLineParser m_parser;
+    std::vector<const OptionSpec *> m_options;
 };
 
 // Reads the command line without the program name. A request for help wins over every other error

@@ -1,0 +1,97 @@
+// Replacing a file keeps who owns it and who may read it: a receiver run as root must not take the
+// settings file away from the user it belongs to, nor open it to others.
+
+#include "settings/durablefile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+struct stat statOf(const QString &path)
+{
+    struct stat info{};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDurableFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsModeOfAnExistingFile_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0600") << 0600;
+        QTest::newRow("0664") << 0664;
+    }
+
+    void keepsModeOfAnExistingFile()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Quorvantel.ini"));
+        QVERIFY(DurableFile::replace(path, "[Quorvantel]\n"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)), 0);
+
+        for (int round = 0; round < 2; ++round) {
+            const QByteArray text = "[Quorvantel]\nPorta=" + QByteArray::number(5000 + round) + "\n";
+            QVERIFY(DurableFile::replace(path, text));
+            QCOMPARE(contents(path), text);
+            QCOMPARE(static_cast<int>(statOf(path).st_mode & 07777), mode);
+        }
+    }
+
+    void keepsOwnerAndGroupOfAnExistingFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Quorvantel.ini"));
+        QVERIFY(DurableFile::replace(path, "[Quorvantel]\n"));
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chown(name.constData(), Nobody, NoGroup), 0);
+        QCOMPARE(::chmod(name.constData(), 0640), 0);
+
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(DurableFile::replace(path, "[Rolling Code]\n003=" + QByteArray::number(round + 2) + "\n"));
+            const struct stat info = statOf(path);
+            QCOMPARE(info.st_uid, Nobody);
+            QCOMPARE(info.st_gid, NoGroup);
+            QCOMPARE(static_cast<int>(info.st_mode & 07777), 0640);
+        }
+        QCOMPARE(contents(path), QByteArray("[Rolling Code]\n003=3\n"));
+    }
+
+    void newFileBelongsToTheWriter()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("nuovo.ini"));
+        QVERIFY(DurableFile::replace(path, "x\n"));
+        const struct stat info = statOf(path);
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(contents(path), QByteArray("x\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDurableFile)
+#include "tst_durablefile.moc"
