@@ -6,6 +6,7 @@
 #include "desktop/frm_about.h"
 #include "desktop/frm_ricevi.h"
 #include "settings/generale.h"
+#include "settings/settingsfile.h"
 #include "reception/winsock.h"
 
 #include <QAction>
@@ -21,11 +22,6 @@
 #include <QTest>
 
 #include <unistd.h>
-
-namespace {
-
-
-} // namespace
 
 class TestFrmRicevi : public QObject
 {
@@ -183,6 +179,40 @@ private slots:
         QFile::remove(m_ini);
         control<QPushButton>(QStringLiteral("Cmd_Rileggi"))->click();
         QVERIFY(checkedRows().isEmpty());
+    }
+
+    // A user action writes the file once, whatever it changes: a crash or a full disk leaves the old
+    // file or the new one, never half of it.
+    void eachActionIsOneReplaceOfTheFile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("replaces");
+        QTest::newRow("Salva: 128 flags") << QStringLiteral("Cmd_Salva") << 1;
+        QTest::newRow("Inizializza Telecomandi: 128 codes") << QStringLiteral("Cmd_ResetTelecomandi") << 1;
+        QTest::newRow("Salva la configurazione: 7 values") << QStringLiteral("MenuSalvaConf") << 1;
+        QTest::newRow("Rileggi") << QStringLiteral("Cmd_Rileggi") << 0;
+    }
+
+    void eachActionIsOneReplaceOfTheFile()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, replaces);
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
+        control<QPushButton>(QStringLiteral("Cmd_SelezionaTutto"))->click();
+        const QByteArray before = readWholeFile(m_ini);
+        const std::uint64_t start = SettingsFile::replaceCount();
+        if (action == QLatin1String("MenuSalvaConf")) {
+            m_window->MenuConfigura_Click();
+            m_window->MenuSalvaConf_Click();
+        } else {
+            m_window->findChild<QPushButton *>(action)->click();
+        }
+        QCOMPARE(SettingsFile::replaceCount() - start, std::uint64_t(replaces));
+        QCOMPARE(readWholeFile(m_ini) != before, replaces > 0);
+        if (action == QLatin1String("Cmd_Salva"))
+            QCOMPARE(readWholeFile(m_ini).count("=1\n"), 128);
+        if (action == QLatin1String("Cmd_ResetTelecomandi"))
+            QCOMPARE(m_fixture.setting(Generale::SectionRollingCode, QStringLiteral("128")), QStringLiteral("1"));
     }
 
     void resetAnsweredNoChangesNothing()

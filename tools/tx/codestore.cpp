@@ -1,6 +1,7 @@
 #include "tx/codestore.h"
 
 #include "settings/generale.h"
+#include "settings/receiverkeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ QString section(std::int32_t receiverNumber)
 
 std::int32_t nextCode(const QString &file, std::int32_t receiverNumber, int remote)
 {
-    const QString value = Generale::ReadSetting(section(receiverNumber), Generale::remoteKey(remote), QStringLiteral("1"), file);
+    const QString value = Generale::ReadSetting(section(receiverNumber), Generale::remoteKey(remote), ReceiverKeys::RollingCodeDefault, file);
     return Generale::rollingCodeReading(value, 1);
 }
 

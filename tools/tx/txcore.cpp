@@ -1,11 +1,18 @@
 #include "tx/txcore.h"
 
+#include "settings/receiverkeys.h"
+
 #include <QCommandLineOption>
 
 #include <array>
 #include <limits>
 
 namespace TxCore {
+
+int defaultPort()
+{
+    return ReceiverKeys::entry(ReceiverKeys::Key::Port).defaultValue.toInt();
+}
 
 enum class Option { Host, Port, Receiver, Remote, Channel, Minute, Spare, Code, Count, Interval, Expected, Now, Disabled };
 
@@ -368,7 +375,7 @@ QString helpText(std::optional<Command> command)
         text += QStringLiteral(
             "\n"
             "  --host H        receiver's host name or address (default 127.0.0.1)\n"
-            "  --port P        receiver's TCP port, 1..65535 (default 100)\n"
+            "  --port P        receiver's TCP port, 1..65535 (default %1)\n"
             "  --receiver N    receiver number, 0..1048575\n"
             "  --remote R      remote control, 1..128\n"
             "  --channel C     channel, 0..3 (the receiver's channels 1 to 4)\n"
@@ -377,7 +384,7 @@ QString helpText(std::optional<Command> command)
             "  --code K        rolling code of the first press, 0..1048575 (default: the stored code);\n"
             "                  send stores the code after the last one sent\n"
             "  --count K       number of presses, on the same connection (default 1)\n"
-            "  --interval MS   pause between presses in milliseconds (default 500)\n");
+            "  --interval MS   pause between presses in milliseconds (default 500)\n").arg(defaultPort());
         return text;
     }
     case Command::Decode:

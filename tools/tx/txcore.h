@@ -14,10 +14,12 @@
 // and the explanation of a frame. Nothing here touches a file, a socket or the clock.
 namespace TxCore {
 
-inline constexpr int DefaultPort = 100;                 // the receiver's own default
 inline constexpr int DefaultIntervalMs = 500;
 inline constexpr std::int32_t MaxReceiverNumber = 0xFFFFF;
 inline constexpr int MaxMinute = 0xFFF;                  // what the minute field can carry, not only 0..1439
+
+// The receiver's own default port, from its table of settings.
+int defaultPort();
 
 enum class Command { Send, Frame, Decode, Reset };
 
@@ -28,7 +30,7 @@ struct Arguments {
 
     // send, frame
     QString host = QStringLiteral("127.0.0.1");
-    int port = DefaultPort;
+    int port = defaultPort();
     std::optional<std::int32_t> receiver;
     std::optional<int> remote;
     std::optional<int> channel;
