@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TstGenerale : public QObject
+class TestGenerale : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ bool writeFile(const QString &path, const QByteArray &data)
 
 } // namespace
 
-void TstGenerale::missingFileGivesDefaults_data()
+void TestGenerale::missingFileGivesDefaults_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
@@ -69,7 +69,7 @@ void TstGenerale::missingFileGivesDefaults_data()
     QTest::newRow("long default is cut too") << Generale::SectionReceiver << "CHN2" << QString(300, u'd') << QString(254, u'd');
 }
 
-void TstGenerale::missingFileGivesDefaults()
+void TestGenerale::missingFileGivesDefaults()
 {
     QFETCH(QString, section);
     QFETCH(QString, key);
@@ -82,7 +82,7 @@ void TstGenerale::missingFileGivesDefaults()
     QVERIFY(!QFile::exists(path));
 }
 
-void TstGenerale::writeCreatesFileAndReadsBack()
+void TestGenerale::writeCreatesFileAndReadsBack()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -96,7 +96,7 @@ void TstGenerale::writeCreatesFileAndReadsBack()
     QCOMPARE(Generale::ReadSetting(Generale::SectionReceiver, u"CHN4"_s, u"x"_s, path), QString());
 }
 
-void TstGenerale::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
+void TestGenerale::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -115,7 +115,7 @@ void TstGenerale::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
              QFile::Permissions());
 }
 
-void TstGenerale::refusedWriteCreatesNothing_data()
+void TestGenerale::refusedWriteCreatesNothing_data()
 {
     QTest::addColumn<QString>("relativePath");
     QTest::newRow("folder missing") << "missing/Quorvantel.ini";
@@ -123,7 +123,7 @@ void TstGenerale::refusedWriteCreatesNothing_data()
     QTest::newRow("path is a folder") << "folder";
 }
 
-void TstGenerale::refusedWriteCreatesNothing()
+void TestGenerale::refusedWriteCreatesNothing()
 {
     QFETCH(QString, relativePath);
     QTemporaryDir dir;
@@ -140,14 +140,14 @@ void TstGenerale::refusedWriteCreatesNothing()
     QVERIFY(QDir(dir.filePath(u"folder"_s)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-void TstGenerale::refusedWriteLeavesOldFile_data()
+void TestGenerale::refusedWriteLeavesOldFile_data()
 {
     QTest::addColumn<bool>("readOnlyFolder"); // otherwise the file-size limit stops the write halfway
     QTest::newRow("read-only folder") << true;
     QTest::newRow("write cut short") << false;
 }
 
-void TstGenerale::refusedWriteLeavesOldFile()
+void TestGenerale::refusedWriteLeavesOldFile()
 {
     QFETCH(bool, readOnlyFolder);
     QTemporaryDir dir;
@@ -186,7 +186,7 @@ void TstGenerale::refusedWriteLeavesOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Quorvantel.ini"_s});
 }
 
-void TstGenerale::longValueReadsBackCut()
+void TestGenerale::longValueReadsBackCut()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -197,7 +197,7 @@ void TstGenerale::longValueReadsBackCut()
     QVERIFY(contents(path).contains(value.toUtf8())); // stored whole, only the reading is cut
 }
 
-void TstGenerale::nameThatCannotReadBackRefused()
+void TestGenerale::nameThatCannotReadBackRefused()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -206,12 +206,12 @@ void TstGenerale::nameThatCannotReadBackRefused()
     QVERIFY(!QFile::exists(path));
 }
 
-void TstGenerale::settingsFilePathBesideExecutable()
+void TestGenerale::settingsFilePathBesideExecutable()
 {
     QCOMPARE(Generale::settingsFilePath(), QCoreApplication::applicationDirPath() + u"/tst_generale.ini"_s);
 }
 
-void TstGenerale::remoteKey_data()
+void TestGenerale::remoteKey_data()
 {
     QTest::addColumn<int>("remote");
     QTest::addColumn<QString>("key");
@@ -221,14 +221,14 @@ void TstGenerale::remoteKey_data()
     QTest::newRow("128") << 128 << "128";
 }
 
-void TstGenerale::remoteKey()
+void TestGenerale::remoteKey()
 {
     QFETCH(int, remote);
     QFETCH(QString, key);
     QCOMPARE(Generale::remoteKey(remote), key);
 }
 
-void TstGenerale::readsAsEnabled_data()
+void TestGenerale::readsAsEnabled_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("enabled");
@@ -239,14 +239,14 @@ void TstGenerale::readsAsEnabled_data()
     QTest::newRow("00") << "00" << true;
 }
 
-void TstGenerale::readsAsEnabled()
+void TestGenerale::readsAsEnabled()
 {
     QFETCH(QString, value);
     QFETCH(bool, enabled);
     QCOMPARE(Generale::readsAsEnabled(value), enabled);
 }
 
-void TstGenerale::rollingCodeReading_data()
+void TestGenerale::rollingCodeReading_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<std::int32_t>("expected");
@@ -276,14 +276,14 @@ void TstGenerale::rollingCodeReading_data()
     QTest::newRow("decimal comma") << "1,5" << 1;
 }
 
-void TstGenerale::rollingCodeReading()
+void TestGenerale::rollingCodeReading()
 {
     QFETCH(QString, value);
     QFETCH(std::int32_t, expected);
     QCOMPARE(Generale::rollingCodeReading(value, 77), expected);
 }
 
-void TstGenerale::storedCodesRead_data()
+void TestGenerale::storedCodesRead_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<std::int32_t>("expected");
@@ -294,7 +294,7 @@ void TstGenerale::storedCodesRead_data()
     QTest::newRow("out of range keeps the code") << QByteArray("[Rolling Code]\n003=99999999999\n") << 77;
 }
 
-void TstGenerale::storedCodesRead()
+void TestGenerale::storedCodesRead()
 {
     QFETCH(QByteArray, file);
     QFETCH(std::int32_t, expected);
@@ -306,5 +306,5 @@ void TstGenerale::storedCodesRead()
     QCOMPARE(Generale::rollingCodeReading(stored, 77), expected);
 }
 
-QTEST_GUILESS_MAIN(TstGenerale)
+QTEST_GUILESS_MAIN(TestGenerale)
 #include "tst_generale.moc"

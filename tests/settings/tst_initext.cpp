@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class TstIniText : public QObject
+class TestIniText : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ const std::optional<QString> Missing = std::nullopt;
 
 } // namespace
 
-void TstIniText::value_data()
+void TestIniText::value_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("section");
@@ -76,7 +76,7 @@ void TstIniText::value_data()
                                                          << std::optional<QString>(u"\ufffdv"_s);
 }
 
-void TstIniText::value()
+void TestIniText::value()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, section);
@@ -85,7 +85,7 @@ void TstIniText::value()
     QCOMPARE(IniText::value(text, section, key), expected);
 }
 
-void TstIniText::longValuesAreCut_data()
+void TestIniText::longValuesAreCut_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
@@ -97,7 +97,7 @@ void TstIniText::longValuesAreCut_data()
     QTest::newRow("characters outside the basic plane") << face.repeated(300) << face.repeated(254);
 }
 
-void TstIniText::longValuesAreCut()
+void TestIniText::longValuesAreCut()
 {
     QFETCH(QString, stored);
     QFETCH(QString, expected);
@@ -106,7 +106,7 @@ void TstIniText::longValuesAreCut()
     QCOMPARE(IniText::value(text, u"A"_s, u"j"_s), std::optional<QString>(u"2"_s));
 }
 
-void TstIniText::withValue_data()
+void TestIniText::withValue_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("section");
@@ -152,7 +152,7 @@ void TstIniText::withValue_data()
     QTest::newRow("section holding ] refused") << QByteArray("[A]\n") << "A]x" << "k" << "1" << QByteArray("[A]\n");
 }
 
-void TstIniText::withValue()
+void TestIniText::withValue()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, section);
@@ -162,7 +162,7 @@ void TstIniText::withValue()
     QCOMPARE(IniText::withValue(text, section, key, value), expected);
 }
 
-void TstIniText::writtenValueReadsBack_data()
+void TestIniText::writtenValueReadsBack_data()
 {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("read");
@@ -174,7 +174,7 @@ void TstIniText::writtenValueReadsBack_data()
     QTest::newRow("line break") << "a\nb" << "a b";
 }
 
-void TstIniText::writtenValueReadsBack()
+void TestIniText::writtenValueReadsBack()
 {
     QFETCH(QString, written);
     QFETCH(QString, read);
@@ -187,7 +187,7 @@ void TstIniText::writtenValueReadsBack()
     }
 }
 
-void TstIniText::isStorable_data()
+void TestIniText::isStorable_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
@@ -206,7 +206,7 @@ void TstIniText::isStorable_data()
     QTest::newRow("key opening a comment") << "A" << ";k" << false;
 }
 
-void TstIniText::isStorable()
+void TestIniText::isStorable()
 {
     QFETCH(QString, section);
     QFETCH(QString, key);
@@ -214,5 +214,5 @@ void TstIniText::isStorable()
     QCOMPARE(IniText::isStorable(section, key), storable);
 }
 
-QTEST_GUILESS_MAIN(TstIniText)
+QTEST_GUILESS_MAIN(TestIniText)
 #include "tst_initext.moc"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-class TstNumbers : public QObject
+class TestNumbers : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ private slots:
     void leadingWholeNumber();
 };
 
-void TstNumbers::numericValue_data()
+void TestNumbers::numericValue_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("numeric");
@@ -47,7 +47,7 @@ void TstNumbers::numericValue_data()
     QTest::newRow("other script's digits") << QString::fromUtf8("\u0661\u0662") << false << 0.0;
 }
 
-void TstNumbers::numericValue()
+void TestNumbers::numericValue()
 {
     QFETCH(QString, text);
     QFETCH(bool, numeric);
@@ -58,7 +58,7 @@ void TstNumbers::numericValue()
         QCOMPARE(*value, expected);
 }
 
-void TstNumbers::leadingWholeNumber_data()
+void TestNumbers::leadingWholeNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("expected");
@@ -74,12 +74,12 @@ void TstNumbers::leadingWholeNumber_data()
     QTest::newRow("20 digits") << "18446744073709551617" << qint64(Numbers::Saturation);
 }
 
-void TstNumbers::leadingWholeNumber()
+void TestNumbers::leadingWholeNumber()
 {
     QFETCH(QString, text);
     QFETCH(qint64, expected);
     QCOMPARE(Numbers::leadingWholeNumber(text), expected);
 }
 
-QTEST_GUILESS_MAIN(TstNumbers)
+QTEST_GUILESS_MAIN(TestNumbers)
 #include "tst_numbers.moc"

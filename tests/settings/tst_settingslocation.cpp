@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TstSettingsLocation : public QObject
+class TestSettingsLocation : public QObject
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ private slots:
     void firstWriteCreatesTheFolder();
 };
 
-void TstSettingsLocation::resolve_data()
+void TestSettingsLocation::resolve_data()
 {
     QTest::addColumn<QString>("applicationDir");
     QTest::addColumn<QString>("installedBinDir");
@@ -58,7 +58,7 @@ void TstSettingsLocation::resolve_data()
                                                       << true << u"/tmp/other.ini"_s << u"/tmp/other.ini"_s;
 }
 
-void TstSettingsLocation::resolve()
+void TestSettingsLocation::resolve()
 {
     QFETCH(QString, applicationDir);
     QFETCH(QString, installedBinDir);
@@ -78,7 +78,7 @@ void TstSettingsLocation::resolve()
     QCOMPARE(SettingsLocation::resolve(inputs, explicitPath), expected);
 }
 
-void TstSettingsLocation::thisTestRunsPortable()
+void TestSettingsLocation::thisTestRunsPortable()
 {
     // The build tree is never the installed bin folder: its programs keep their file beside them.
     const SettingsLocation::Inputs inputs = SettingsLocation::currentInputs();
@@ -88,7 +88,7 @@ void TstSettingsLocation::thisTestRunsPortable()
              QCoreApplication::applicationDirPath() + u"/tst_settingslocation.ini"_s);
 }
 
-void TstSettingsLocation::chosenFileIsTheProgramsFile()
+void TestSettingsLocation::chosenFileIsTheProgramsFile()
 {
     const QString beside = QCoreApplication::applicationDirPath() + u"/tst_settingslocation.ini"_s;
     QCOMPARE(Generale::settingsFilePath(), beside);
@@ -98,7 +98,7 @@ void TstSettingsLocation::chosenFileIsTheProgramsFile()
     QCOMPARE(Generale::settingsFilePath(), beside);
 }
 
-void TstSettingsLocation::firstWriteCreatesTheFolder()
+void TestSettingsLocation::firstWriteCreatesTheFolder()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -120,5 +120,5 @@ void TstSettingsLocation::firstWriteCreatesTheFolder()
     SettingsLocation::setCurrentFile(QString());
 }
 
-QTEST_GUILESS_MAIN(TstSettingsLocation)
+QTEST_GUILESS_MAIN(TestSettingsLocation)
 #include "tst_settingslocation.moc"

@@ -38,7 +38,7 @@ QString encoded(std::int32_t receiver, std::int32_t remote, std::int32_t channel
 
 } // namespace
 
-class TstTx : public QObject
+class TestTx : public QObject
 {
     Q_OBJECT
 
@@ -56,7 +56,7 @@ private slots:
     void argumentForms();
 };
 
-void TstTx::builtFrameRoundTrips_data()
+void TestTx::builtFrameRoundTrips_data()
 {
     QTest::addColumn<Fields>("fields");
     //                                   receiver  remote channel minute spare code
@@ -69,7 +69,7 @@ void TstTx::builtFrameRoundTrips_data()
 }
 
 // What the tool builds from its options decodes to those options and passes the receiver's checks.
-void TstTx::builtFrameRoundTrips()
+void TestTx::builtFrameRoundTrips()
 {
     QFETCH(Fields, fields);
     const TxCore::Arguments arguments = parsed(frameArguments(fields));
@@ -89,7 +89,7 @@ void TstTx::builtFrameRoundTrips()
     QCOMPARE(explanation.outcome, Outcome::Accepted);
 }
 
-void TstTx::knownFrames_data()
+void TestTx::knownFrames_data()
 {
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("frame");
@@ -97,7 +97,7 @@ void TstTx::knownFrames_data()
     QTest::newRow("spare nibble 3") << QStringList{QStringLiteral("--spare"), QStringLiteral("3")} << QStringLiteral("FFFFE7C1D598CFFFFEA");
 }
 
-void TstTx::knownFrames()
+void TestTx::knownFrames()
 {
     QFETCH(QStringList, extra);
     QFETCH(QString, frame);
@@ -116,7 +116,7 @@ void TstTx::knownFrames()
     }
 }
 
-void TstTx::pressesAdvanceTheCode()
+void TestTx::pressesAdvanceTheCode()
 {
     const TxCore::Arguments arguments = parsed({QStringLiteral("send"), QStringLiteral("--receiver"), QStringLiteral("1"),
                                                 QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
@@ -129,7 +129,7 @@ void TstTx::pressesAdvanceTheCode()
     }
 }
 
-void TstTx::decodeVerdict_data()
+void TestTx::decodeVerdict_data()
 {
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QStringList>("options");
@@ -169,7 +169,7 @@ void TstTx::decodeVerdict_data()
                                          << 615 << Outcome::WrongCode;
 }
 
-void TstTx::decodeVerdict()
+void TestTx::decodeVerdict()
 {
     QFETCH(QString, frame);
     QFETCH(QStringList, options);
@@ -186,7 +186,7 @@ void TstTx::decodeVerdict()
     QVERIFY2(explanation.text.contains(verdict), qPrintable(explanation.text));
 }
 
-void TstTx::decodeReportShowsEveryField()
+void TestTx::decodeReportShowsEveryField()
 {
     const auto arguments = parsed({QStringLiteral("decode"), QStringLiteral("FFFFE7C1D598CFFFFEa"), QStringLiteral("--now"), QStringLiteral("10:15")});
     const QStringList lines = TxCore::explain(arguments, 0).text.split(QLatin1Char('\n'));
@@ -214,7 +214,7 @@ void TstTx::decodeReportShowsEveryField()
     QVERIFY(text.contains(QStringLiteral("3000  (not a time of day)")));
 }
 
-void TstTx::argumentError_data()
+void TestTx::argumentError_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("error");
@@ -277,7 +277,7 @@ void TstTx::argumentError_data()
     QTest::newRow("now 10:-5") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "1:-5"}) << QStringLiteral("--now must be");
 }
 
-void TstTx::argumentError()
+void TestTx::argumentError()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
@@ -287,7 +287,7 @@ void TstTx::argumentError()
     QVERIFY(!result.error.contains(QLatin1Char('\n')));
 }
 
-void TstTx::argumentForms()
+void TestTx::argumentForms()
 {
     // Help wins over a bad value once the command is known.
     TxCore::ParseResult result = TxCore::parseArguments({QStringLiteral("send"), QStringLiteral("--channel"), QStringLiteral("9"), QStringLiteral("--help")});
@@ -324,5 +324,5 @@ void TstTx::argumentForms()
     QVERIFY(!decode.receiver && !decode.disabled);
 }
 
-QTEST_APPLESS_MAIN(TstTx)
+QTEST_APPLESS_MAIN(TestTx)
 #include "tst_tx.moc"

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-class TstTxCodeStore : public QObject
+class TestTxCodeStore : public QObject
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ private:
     QString m_file;
 };
 
-void TstTxCodeStore::init()
+void TestTxCodeStore::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
@@ -34,13 +34,13 @@ void TstTxCodeStore::init()
     m_file = CodeStore::filePath(m_dir->filePath(QStringLiteral("config")));
 }
 
-void TstTxCodeStore::nothingStoredReadsAsOne()
+void TestTxCodeStore::nothingStoredReadsAsOne()
 {
     QCOMPARE(CodeStore::nextCode(m_file, 1, 3), 1);
     QVERIFY(!QFile::exists(m_file));
 }
 
-void TstTxCodeStore::codesAreKeptPerReceiverAndRemote()
+void TestTxCodeStore::codesAreKeptPerReceiverAndRemote()
 {
     QVERIFY(CodeStore::setNextCode(m_file, 1, 3, 3));
     QVERIFY(CodeStore::setNextCode(m_file, 1, 128, 1048576));
@@ -57,7 +57,7 @@ void TstTxCodeStore::codesAreKeptPerReceiverAndRemote()
 }
 
 // Editable by hand, in the receiver's own key style.
-void TstTxCodeStore::fileIsPlainIni()
+void TestTxCodeStore::fileIsPlainIni()
 {
     QVERIFY(CodeStore::setNextCode(m_file, 1, 3, 2));
     QVERIFY(CodeStore::setNextCode(m_file, 1, 7, 10));
@@ -68,7 +68,7 @@ void TstTxCodeStore::fileIsPlainIni()
     QCOMPARE(QFileInfo(m_file).fileName(), QStringLiteral("quorvantel-tx.ini"));
 }
 
-void TstTxCodeStore::unreadableValueReadsAsOne_data()
+void TestTxCodeStore::unreadableValueReadsAsOne_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<std::int32_t>("code");
@@ -79,7 +79,7 @@ void TstTxCodeStore::unreadableValueReadsAsOne_data()
     QTest::newRow("other section") << QByteArray("[Receiver 2]\n003=9\n") << 1;
 }
 
-void TstTxCodeStore::unreadableValueReadsAsOne()
+void TestTxCodeStore::unreadableValueReadsAsOne()
 {
     QFETCH(QByteArray, text);
     QFETCH(std::int32_t, code);
@@ -91,7 +91,7 @@ void TstTxCodeStore::unreadableValueReadsAsOne()
     QCOMPARE(CodeStore::nextCode(m_file, 1, 3), code);
 }
 
-void TstTxCodeStore::refusedWriteIsReported()
+void TestTxCodeStore::refusedWriteIsReported()
 {
     if (::geteuid() == 0)
         QSKIP("the superuser writes into read-only folders");
@@ -105,7 +105,7 @@ void TstTxCodeStore::refusedWriteIsReported()
 }
 
 // A file where the configuration folder belongs: nothing can be stored, and that is said.
-void TstTxCodeStore::folderInTheWayIsReported()
+void TestTxCodeStore::folderInTheWayIsReported()
 {
     QFile blocker(QFileInfo(m_file).absolutePath());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -114,5 +114,5 @@ void TstTxCodeStore::folderInTheWayIsReported()
     QCOMPARE(CodeStore::nextCode(m_file, 1, 3), 1);
 }
 
-QTEST_APPLESS_MAIN(TstTxCodeStore)
+QTEST_APPLESS_MAIN(TestTxCodeStore)
 #include "tst_tx_codestore.moc"

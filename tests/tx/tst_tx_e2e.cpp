@@ -8,7 +8,7 @@
 #include <QTime>
 
 // quorvantel-tx run as a program against the real receiver, which is watched only through its INI file.
-class TstTxE2e : public QObject
+class TestTxE2e : public QObject
 {
     Q_OBJECT
 
@@ -36,13 +36,13 @@ private:
     std::optional<QTemporaryDir> m_config;
 };
 
-void TstTxE2e::init()
+void TestTxE2e::init()
 {
     m_config.emplace();
     QVERIFY(m_config->isValid());
 }
 
-TstTxE2e::Run TstTxE2e::tx(const QStringList &arguments)
+TestTxE2e::Run TestTxE2e::tx(const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -61,7 +61,7 @@ TstTxE2e::Run TstTxE2e::tx(const QStringList &arguments)
     return run;
 }
 
-TstTxE2e::Run TstTxE2e::press(quint16 port)
+TestTxE2e::Run TestTxE2e::press(quint16 port)
 {
     const QStringList arguments{QStringLiteral("send"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--receiver"),
                                 QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
@@ -76,7 +76,7 @@ TstTxE2e::Run TstTxE2e::press(quint16 port)
     return run;
 }
 
-void TstTxE2e::pressesAreAcceptedUntilTheReceiverResets()
+void TestTxE2e::pressesAreAcceptedUntilTheReceiverResets()
 {
     // Frames carry no wrap-around at midnight: a press stamped 23:59 is refused at 00:00.
     if (QTime::currentTime() >= QTime(23, 57))
@@ -122,7 +122,7 @@ void TstTxE2e::pressesAreAcceptedUntilTheReceiverResets()
     QCOMPARE(CodeStore::nextCode(store(), 1, 3), 2);
 }
 
-void TstTxE2e::failedConnectionNamesHostAndPort()
+void TestTxE2e::failedConnectionNamesHostAndPort()
 {
     const quint16 port = ReceiverHarness::freePort();
     const Run run = tx({QStringLiteral("send"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
@@ -135,7 +135,7 @@ void TstTxE2e::failedConnectionNamesHostAndPort()
     QVERIFY(!QFile::exists(store()));
 }
 
-void TstTxE2e::frameChangesNothing()
+void TestTxE2e::frameChangesNothing()
 {
     QVERIFY(CodeStore::setNextCode(store(), 1, 3, 1));
     QFile file(store());
@@ -152,7 +152,7 @@ void TstTxE2e::frameChangesNothing()
     QCOMPARE(file.readAll(), before);
 }
 
-void TstTxE2e::exitStatus_data()
+void TestTxE2e::exitStatus_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -178,7 +178,7 @@ void TstTxE2e::exitStatus_data()
                                 << QStringLiteral("Usage: quorvantel-tx reset --receiver N --remote R");
 }
 
-void TstTxE2e::exitStatus()
+void TestTxE2e::exitStatus()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
@@ -191,7 +191,7 @@ void TstTxE2e::exitStatus()
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
 }
 
-void TstTxE2e::usageAndVersion()
+void TestTxE2e::usageAndVersion()
 {
     // Nothing to do is a usage error: the whole usage, on standard error.
     const Run bare = tx({});
@@ -205,5 +205,5 @@ void TstTxE2e::usageAndVersion()
     QCOMPARE(version.out, QStringLiteral("quorvantel-tx %1.%2.%3\n").arg(QUORVANTEL_VERSION_MAJOR).arg(QUORVANTEL_VERSION_MINOR).arg(QUORVANTEL_VERSION_PATCH));
 }
 
-QTEST_GUILESS_MAIN(TstTxE2e)
+QTEST_GUILESS_MAIN(TestTxE2e)
 #include "tst_tx_e2e.moc"
