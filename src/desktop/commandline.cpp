@@ -1,0 +1,52 @@
+#include "desktop/commandline.h"
+
+#include "desktop/desktoplog.h"
+#include "settings/settingslocation.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+namespace CommandLine {
+
+std::optional<int> apply(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ricevitore di comandi a codice variabile (rolling code) via TCP."));
+    // Our own help option: Qt's carries an English description the Italian translation lacks.
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Mostra questo aiuto."));
+    parser.addOption(helpOption);
+    parser.addVersionOption();
+    const QCommandLineOption settingsOption(
+        QStringList{QStringLiteral("settings")},
+        QStringLiteral("Usa FILE come file delle impostazioni invece di Quorvantel.ini accanto al programma "
+                       "o in $XDG_CONFIG_HOME/Quorvantel/."),
+        QStringLiteral("FILE"));
+    parser.addOption(settingsOption);
+    parser.process(arguments);
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty()) {
+        QTextStream(stderr) << "Quorvantel: argomento inatteso: " << parser.positionalArguments().first()
+                            << " (vedi --help)\n";
+        return 1;
+    }
+    if (parser.isSet(settingsOption) && parser.value(settingsOption).isEmpty()) {
+        QTextStream(stderr) << "Quorvantel: --settings vuole il nome di un file\n";
+        return 1;
+    }
+
+    const SettingsLocation::Inputs inputs = SettingsLocation::currentInputs();
+    const QString settings = SettingsLocation::resolve(inputs, parser.value(settingsOption));
+    // Only the user's configuration folder is made on the first write; a folder named with
+    // --settings must exist, as one beside the executable does.
+    const bool userFolder = !parser.isSet(settingsOption) && !inputs.fileBesideExecutable
+        && SettingsLocation::runsInstalled(inputs)
+        && settings != SettingsLocation::portablePath(inputs.applicationDir, inputs.executableBaseName);
+    SettingsLocation::setCurrentFile(settings, userFolder);
+    qCInfo(lcDesktop).noquote() << "settings file:" << settings;
+
+    return std::nullopt;
+}
+
+} // namespace CommandLine
