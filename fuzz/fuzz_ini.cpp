@@ -1,6 +1,7 @@
 // Any bytes as the text of the settings file: reading never fails, and a write changes exactly the
 // one value it names. The section, key and value written come from the input too: after the first
 // NUL byte as "section NUL key NUL value", otherwise picked from the names and bytes of the text.
+#include "invariant.h"
 #include "settings/initext.h"
 
 #include <QByteArray>
@@ -89,14 +90,6 @@ Names namesIn(const QByteArray &text)
     return names;
 }
 
-void check(bool condition, const char *invariant)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", invariant);
-        std::abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -126,13 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QByteArray after = IniText::withValue(text, section, key, value);
     if (!IniText::isStorable(section, key)) {
-        check(after == text, "a refused write changes nothing");
+        checkInvariant(after == text, "a refused write changes nothing");
         return 0;
     }
 
     // The write reads back as the rules transform it, and writing it again changes nothing.
-    check(IniText::value(after, section, key) == std::optional<QString>(expectedReading(value)), "written value reads back");
-    check(IniText::withValue(after, section, key, value) == after, "writing again changes nothing");
+    checkInvariant(IniText::value(after, section, key) == std::optional<QString>(expectedReading(value)), "written value reads back");
+    checkInvariant(IniText::withValue(after, section, key, value) == after, "writing again changes nothing");
 
     // Only one stretch changed, and it removed no line break: every other line is kept byte for byte.
     qsizetype prefix = 0;
@@ -142,16 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     while (suffix < text.size() - prefix && suffix < after.size() - prefix
            && text[text.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
-    check(!text.mid(prefix, text.size() - prefix - suffix).contains('\n'), "no line break removed");
+    checkInvariant(!text.mid(prefix, text.size() - prefix - suffix).contains('\n'), "no line break removed");
     const qsizetype addedBreaks = after.count('\n') - text.count('\n');
-    check(addedBreaks >= 0 && addedBreaks <= 3, "at most three line breaks added");
+    checkInvariant(addedBreaks >= 0 && addedBreaks <= 3, "at most three line breaks added");
 
     // Every other value reads as before.
     for (const QString &otherSection : names.sections) {
         for (const QString &otherKey : names.keys) {
             if (same(otherSection, section) && same(otherKey, key))
                 continue;
-            check(IniText::value(after, otherSection, otherKey) == IniText::value(text, otherSection, otherKey), "other values unchanged");
+            checkInvariant(IniText::value(after, otherSection, otherKey) == IniText::value(text, otherSection, otherKey), "other values unchanged");
         }
     }
     return 0;
