@@ -147,5 +147,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             checkInvariant(IniText::value(after, otherSection, otherKey) == IniText::value(text, otherSection, otherKey), "other values unchanged");
         }
     }
+
+    // One parsed text edited several times (values that grow, shrink, and new keys) gives what editing
+    // the text afresh each time gives, and reads as a fresh parse reads.
+    IniText::Document document(text);
+    QByteArray afresh = text;
+    const QStringList values{value, QString(), value + value, QStringLiteral("x")};
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString &editedKey = i % 2 == 0 ? key : names.keys.at(i % names.keys.size());
+        document.setValue(section, editedKey, values.at(i));
+        afresh = IniText::withValue(afresh, section, editedKey, values.at(i));
+        checkInvariant(document.text() == afresh, "edits of one parse match edits afresh");
+    }
+    for (const QString &otherSection : names.sections)
+        for (const QString &otherKey : names.keys)
+            checkInvariant(document.value(otherSection, otherKey) == IniText::value(afresh, otherSection, otherKey),
+                           "reads after edits match a fresh parse");
     return 0;
 }
