@@ -133,8 +133,8 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
 
     const CommandFrame::Verdict verdict = CommandFrame::judge(received, bytesTotal, receiver);
     if (!verdict.accepted()) {
-        qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes: refused,"
-                                      << CommandFrame::outcomeName(verdict.outcome);
+        qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes" << ReceptionLog::shownArrival(received)
+                                      << "refused:" << CommandFrame::outcomeName(verdict.outcome);
         countRefusal(source);
         emit arrivalJudged(received, bytesTotal, verdict.outcome);
         emit arrivalShown(RejectionText);
@@ -147,7 +147,8 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
     // started can never let the same frame act again.
     const int remote = verdict.fields.remoteIndex;
     const bool stored = m_services.codes->advance(remote, verdict.nextCode);
-    qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes: accepted, remote" << remote
+    qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes" << ReceptionLog::shownArrival(received)
+                                  << "accepted: remote" << remote
                                   << "channel" << verdict.fields.channel + 1 << "next code" << verdict.nextCode;
     if (!stored)
         qCWarning(lcReception) << "the next code of remote" << remote

@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 #include "frame/commandframe.h"
 #include "reception/listener.h"
+#include "reception/receptionlog.h"
 #include "support/receptionfakes.h"
 #include "reception/winsock.h"
 
@@ -86,6 +87,8 @@ class TestWinsock : public QObject
 
 private slots:
     void initTestCase();
+    void arrivalsAsTheLogShowsThem_data();
+    void arrivalsAsTheLogShowsThem();
     void portFromText_data();
     void portFromText();
     void acceptsOneClient();
@@ -116,6 +119,23 @@ private:
 void TestWinsock::initTestCase()
 {
     qRegisterMetaType<QAbstractSocket::SocketError>();
+}
+
+void TestWinsock::arrivalsAsTheLogShowsThem_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("frame") << KnownFrames::Remote3Channel2At1015 << QStringLiteral("\"FFFFE7C1D598FFFFFE7\"");
+    QTest::newRow("forged log line") << QByteArray("x\nquorvantel.reception: ok") << QStringLiteral("\"x\\x0aquorvantel.reception: ok\"");
+    QTest::newRow("quote, backslash, NUL, high byte") << QByteArray("\"\\\0\xff", 4) << QStringLiteral("\"\\x22\\x5c\\x00\\xff\"");
+    QTest::newRow("too long to show") << QByteArray(39, 'F') << QStringLiteral("(not shown)");
+}
+
+void TestWinsock::arrivalsAsTheLogShowsThem()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(QString, shown);
+    QCOMPARE(ReceptionLog::shownArrival(QString::fromLatin1(received)), shown);
 }
 
 void TestWinsock::portFromText_data()
