@@ -69,10 +69,16 @@ int main(int argc, char *argv[])
         && SettingsLocation::runsInstalled(inputs)
         && settings != SettingsLocation::portablePath(inputs.applicationDir, inputs.executableBaseName);
     SettingsLocation::setCurrentFile(settings, userFolder);
-    qCInfo(lcDesktop).noquote() << "settings file:" << settings;
+    qCInfo(lcDesktop).noquote() << "Quorvantel" << QApplication::applicationVersion() << "starting, pid"
+                                << QApplication::applicationPid() << "- settings file:" << settings;
 
     Frm_Ricevi window(realServices());
-    const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&window] { window.EndProgram(); });
+    const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&window] {
+        qCInfo(lcDesktop) << "termination signal received: ending";
+        window.EndProgram();
+    });
     window.Form_Load();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    qCInfo(lcDesktop) << "Quorvantel exiting with code" << exitCode;
+    return exitCode;
 }

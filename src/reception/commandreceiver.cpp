@@ -36,11 +36,19 @@ std::int32_t SettingsCodeStore::expected(int remote) const
 
 bool SettingsCodeStore::advance(int remote, std::int32_t next)
 {
-    SettingsFile settings(m_settingsPath());
-    const bool stored = settings.setValue(Generale::SectionRollingCode, Generale::remoteKey(remote),
-                                          QString::number(next))
-        && settings.commit();
     Generale::RollingCode.at(static_cast<std::size_t>(remote - 1)) = next;
+    m_unsaved.insert(remote);
+    // Codes that an earlier write failed to store (a full disk) go along with this one, so that a
+    // later success leaves no used code behind on disk.
+    SettingsFile settings(m_settingsPath());
+    bool stored = true;
+    for (const int pending : std::as_const(m_unsaved))
+        stored = settings.setValue(Generale::SectionRollingCode, Generale::remoteKey(pending),
+                                   QString::number(Generale::RollingCode.at(static_cast<std::size_t>(pending - 1))))
+            && stored;
+    stored = settings.commit() && stored;
+    if (stored)
+        m_unsaved.clear();
     return stored;
 }
 
