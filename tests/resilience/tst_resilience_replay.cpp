@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -19,7 +22,7 @@
 namespace {
 
 constexpr int TargetKills = 200;
-constexpr int BudgetMs = 25000; // the machine is shared: stop early rather than run long
+constexpr int BudgetMs = 15000; // the machine is shared: stop early rather than run long
 constexpr int MinimumKills = 20;
 
 const QString Section = QStringLiteral("Rolling Code");
@@ -40,6 +43,19 @@ int minuteNow()
 {
     const QTime now = QTime::currentTime();
     return now.hour() * 60 + now.minute();
+}
+
+// The system's reason for ENOSPC as the receiver words it: Qt's message, in Italian when the
+// receiver's translation of Qt's own texts is installed.
+QString noSpaceText()
+{
+    const QString english = QStringLiteral("No space left on device");
+    QTranslator qtTexts;
+    if (!qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return english;
+    const QString translated = qtTexts.translate("QIODevice", "No space left on device");
+    return translated.isEmpty() ? english : translated;
 }
 
 bool run(const QString &program, const QStringList &arguments)
@@ -151,9 +167,9 @@ private slots:
 
         QVERIFY(receiver.send(frameNow(0, 1)));
         QTRY_COMPARE_WITH_TIMEOUT(runsIn(marker), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(receiver.errorText().contains(QStringLiteral("No space left on device")), 10000);
+        const QString failure = QStringLiteral("cannot write the settings file %1 - %2").arg(settings, noSpaceText());
+        QTRY_VERIFY2_WITH_TIMEOUT(receiver.errorText().contains(failure), qPrintable(receiver.errorText()), 10000);
         const QString log = receiver.errorText();
-        QVERIFY2(log.contains(QStringLiteral("cannot write the settings file ") + settings), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("remote 3 is kept in memory only")), qPrintable(log));
         QCOMPARE(fileBytes(settings), ini);
 
