@@ -86,7 +86,6 @@ private slots:
         qInfo("seed %u", seed);
 
         int kills = 0;
-        int replays = 0;
         QElapsedTimer timer;
         timer.start();
         const QString iniPath = receiver.iniPath();
@@ -104,8 +103,6 @@ private slots:
             const int stored = storedCode(iniPath);
             QCOMPARE(stored, expected + 1);
             const int seen = runsIn(runs);
-            if (seen > stored - 1)
-                ++replays;
             QVERIFY2(seen <= stored - 1, qPrintable(QStringLiteral("%1 runs for %2 codes used after %3 kills")
                                                         .arg(seen).arg(stored - 1).arg(kills)));
 
@@ -121,8 +118,7 @@ private slots:
         QThread::msleep(500);
         const int used = storedCode(iniPath) - 1;
         const int seen = runsIn(runs);
-        qInfo("%d kills in %lld ms: %d codes used, %d program runs, %d replays seen", kills, timer.elapsed(), used,
-              seen, replays);
+        qInfo("%d kills in %lld ms: %d codes used, %d program runs", kills, timer.elapsed(), used, seen);
         QVERIFY(kills >= MinimumKills);
         QVERIFY2(seen <= used, qPrintable(QStringLiteral("%1 runs for %2 codes used").arg(seen).arg(used)));
         // Most frames ran their program: the kills did not simply stop everything.
