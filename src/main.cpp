@@ -1,4 +1,5 @@
 #include "desktop/commandline.h"
+#include "desktop/desktoplog.h"
 #include "desktop/frm_ricevi.h"
 #include "desktop/signalwatch.h"
 
@@ -36,7 +37,12 @@ int main(int argc, char *argv[])
         return *exitCode;
 
     Frm_Ricevi window(realServices());
-    const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&window] { window.EndProgram(); });
+    const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&window] {
+        qCInfo(lcDesktop) << "termination signal received: ending";
+        window.EndProgram();
+    });
     window.Form_Load();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    qCInfo(lcDesktop) << "Quorvantel exiting with code" << exitCode;
+    return exitCode;
 }

@@ -4,6 +4,7 @@
 #include "settings/settingslocation.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QTextStream>
 
 namespace CommandLine {
@@ -44,7 +45,8 @@ std::optional<int> apply(const QStringList &arguments)
         && SettingsLocation::runsInstalled(inputs)
         && settings != SettingsLocation::portablePath(inputs.applicationDir, inputs.executableBaseName);
     SettingsLocation::setCurrentFile(settings, userFolder);
-    qCInfo(lcDesktop).noquote() << "settings file:" << settings;
+    qCInfo(lcDesktop).noquote() << "Quorvantel" << QCoreApplication::applicationVersion() << "starting, pid"
+                                << QCoreApplication::applicationPid() << "- settings file:" << settings;
 
     return std::nullopt;
 }

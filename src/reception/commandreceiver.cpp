@@ -36,11 +36,19 @@ std::int32_t SettingsCodeStore::expected(int remote) const
 
 bool SettingsCodeStore::advance(int remote, std::int32_t next)
 {
-    SettingsFile settings(m_settingsPath());
-    const bool stored = settings.setValue(Generale::SectionRollingCode, Generale::remoteKey(remote),
-                                          QString::number(next))
-        && settings.commit();
     Generale::RollingCode.at(static_cast<std::size_t>(remote - 1)) = next;
+    m_unsaved.insert(remote);
+    // Codes that an earlier write failed to store (a full disk) go along with this one, so that a
+    // later success leaves no used code behind on disk.
+    SettingsFile settings(m_settingsPath());
+    bool stored = true;
+    for (const int pending : std::as_const(m_unsaved))
+        stored = settings.setValue(Generale::SectionRollingCode, Generale::remoteKey(pending),
+                                   QString::number(Generale::RollingCode.at(static_cast<std::size_t>(pending - 1))))
+            && stored;
+    stored = settings.commit() && stored;
+    if (stored)
+        m_unsaved.clear();
     return stored;
 }
 
@@ -133,8 +141,9 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
 
     const CommandFrame::Verdict verdict = CommandFrame::judge(received, bytesTotal, receiver);
     if (!verdict.accepted()) {
-        qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes" << ReceptionLog::shownArrival(received)
-                                      << "refused:" << CommandFrame::outcomeName(verdict.outcome);
+        qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal
+                                      << "bytes: refused," << CommandFrame::outcomeName(verdict.outcome) << "-"
+                                      << ReceptionLog::shownArrival(received);
         countRefusal(source);
         emit arrivalJudged(received, bytesTotal, verdict.outcome);
         emit arrivalShown(RejectionText);
@@ -147,9 +156,9 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
     // started can never let the same frame act again.
     const int remote = verdict.fields.remoteIndex;
     const bool stored = m_services.codes->advance(remote, verdict.nextCode);
-    qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes" << ReceptionLog::shownArrival(received)
-                                  << "accepted: remote" << remote
-                                  << "channel" << verdict.fields.channel + 1 << "next code" << verdict.nextCode;
+    qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes: accepted, remote" << remote
+                                  << "channel" << verdict.fields.channel + 1 << "next code" << verdict.nextCode << "-"
+                                  << ReceptionLog::shownArrival(received);
     if (!stored)
         qCWarning(lcReception) << "the next code of remote" << remote
                                << "is kept in memory only: the settings file could not be written";

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTime>
 #include <QTimer>
@@ -51,6 +52,7 @@ public:
 
 private:
     std::function<QString()> m_settingsPath;
+    QSet<int> m_unsaved; // remotes whose code in memory is ahead of the file
 };
 
 // The receiver's reception: owns the socket, accepts one connection at a time, listens again when the

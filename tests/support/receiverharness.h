@@ -13,6 +13,8 @@
 //   QVERIFY(ReceiverHarness::write(*client, frame));
 //   QTRY_COMPARE(receiver.setting("Rolling Code", "003"), QString("2"));
 //   const auto rss = receiver.residentKb();              // what the running process holds
+//   receiver.captureErrors();                            // before start: the log goes to a file
+//   QTRY_VERIFY(receiver.errorText().contains("..."));   // instead of this test's standard error
 
 #include "settings/generale.h"
 #include "settings/initext.h"
@@ -68,6 +70,19 @@ public:
     // executing it in its own place (same process id).
     void setLauncher(const QStringList &launcher) { m_launcher = launcher; }
 
+    // Arguments after the executable, e.g. {"--settings", path}.
+    void setArguments(const QStringList &arguments) { m_arguments = arguments; }
+
+    // The receiver's standard error (its log) is kept in a file of the temporary folder, across
+    // restarts, instead of being passed on to this test's own; errorText() reads it.
+    void captureErrors() { m_captureErrors = true; }
+    QString errorText() const
+    {
+        QFile file(errorLogPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QString errorLogPath() const { return m_dir.filePath(QStringLiteral("stderr.log")); }
+
     // A loopback port that nobody listens on right now.
     static quint16 freePort()
     {
@@ -117,6 +132,12 @@ public:
     // Starts the receiver and waits until it accepts connections on port.
     bool start(quint16 port, int timeoutMs = 20000)
     {
+        return launch(port, timeoutMs) && waitUntilAccepting(timeoutMs);
+    }
+
+    // Starts the receiver without waiting for its port (which may never open).
+    bool launch(quint16 port, int timeoutMs = 20000)
+    {
         if (!m_valid)
             return false;
         m_port = port;
@@ -126,15 +147,18 @@ public:
         env.insert(m_environment);
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(m_dir.path());
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (m_captureErrors) {
+            m_process.setProcessChannelMode(QProcess::SeparateChannels);
+            m_process.setStandardErrorFile(errorLogPath(), QIODevice::Append);
+        } else {
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        }
         m_process.setStandardOutputFile(QProcess::nullDevice());
         if (m_launcher.isEmpty())
-            m_process.start(m_executable, {});
+            m_process.start(m_executable, m_arguments);
         else
-            m_process.start(m_launcher.first(), m_launcher.mid(1) << m_executable);
-        if (!m_process.waitForStarted(timeoutMs))
-            return false;
-        return waitUntilAccepting(timeoutMs);
+            m_process.start(m_launcher.first(), m_launcher.mid(1) << m_executable << m_arguments);
+        return m_process.waitForStarted(timeoutMs);
     }
 
     // True once a connection to the port succeeds; the probe connection is closed at once.
@@ -165,7 +189,15 @@ public:
     // the seconds between two key presses do.
     bool send(const QByteArray &bytes, int timeoutMs = 5000)
     {
+        return sendFrom(QHostAddress(), bytes, timeoutMs);
+    }
+
+    // As send(), from a chosen local address (e.g. 127.0.0.2, another sender on loopback).
+    bool sendFrom(const QHostAddress &source, const QByteArray &bytes, int timeoutMs = 5000)
+    {
         QTcpSocket client;
+        if (!source.isNull() && !client.bind(source))
+            return false;
         client.connectToHost(m_host, m_port);
         if (!client.waitForConnected(timeoutMs))
             return false;
@@ -260,5 +292,7 @@ private:
     quint16 m_port = 0;
     QHostAddress m_host = QHostAddress(QHostAddress::LocalHost);
     QStringList m_launcher;
+    QStringList m_arguments;
+    bool m_captureErrors = false;
     bool m_valid = false;
 };

@@ -1,0 +1,179 @@
+#include "support/receptionfakes.h"
+#include "support/testsupport.h"
+
+#include <QtTest>
+
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace {
+
+constexpr int Timeout = 15000;
+
+// The reception listening on a loopback port with a clock the test moves, judging for receiver 1 at
+// 10:15 with remote 3 enabled; every effect of an acceptance goes into one list of events.
+class Fixture : public QObject
+{
+public:
+    Fixture()
+        : receiver(makeServices(), controls)
+    {
+        store->events = &events;
+        starter->events = &events;
+        player->events = &events;
+        controls.channels = {QStringLiteral("prog zero"), QStringLiteral("prog one"), QStringLiteral("prog two"),
+                             QStringLiteral("prog three")};
+        controls.sound = QStringLiteral("bell.wav");
+        connect(&receiver, &CommandReceiver::arrivalJudged, this,
+                [this](const QString &, std::int32_t, CommandFrame::Outcome outcome) { outcomes.append(outcome); });
+        connect(&receiver, &CommandReceiver::arrivalShown, this, [this](const QString &text) { shown.append(text); });
+        port = freeLoopbackPort();
+        receiver.startListening(QString::number(port));
+    }
+
+    // A new connection from loopback; nullptr when it was not taken (closed at once).
+    std::unique_ptr<QTcpSocket> connectClient()
+    {
+        auto client = std::make_unique<QTcpSocket>();
+        client->connectToHost(QHostAddress::LocalHost, port);
+        if (!client->waitForConnected(Timeout))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return receiver.socket().State() == Winsock::StateConnected
+                                       || client->state() == QAbstractSocket::UnconnectedState; },
+                             Timeout))
+            return nullptr;
+        QTest::qWait(20);
+        if (client->state() != QAbstractSocket::ConnectedState)
+            return nullptr;
+        return client;
+    }
+
+    // Writes one frame and waits for its verdict.
+    bool judge(QTcpSocket &client, const QByteArray &frame)
+    {
+        const qsizetype before = outcomes.size();
+        client.write(frame);
+        return QTest::qWaitFor([&] { return outcomes.size() == before + 1; }, Timeout);
+    }
+
+    QStringList events;
+    std::shared_ptr<MemoryCodeStore> store = std::make_shared<MemoryCodeStore>();
+    std::shared_ptr<RecordingProcessStarter> starter = std::make_shared<RecordingProcessStarter>();
+    std::shared_ptr<RecordingSoundPlayer> player = std::make_shared<RecordingSoundPlayer>();
+    qint64 nowMs = 1000000;
+    FakeControls controls;
+    CommandReceiver receiver;
+    quint16 port = 0;
+    QList<CommandFrame::Outcome> outcomes;
+    QStringList shown;
+
+private:
+    CommandReceiver::Services makeServices()
+    {
+        CommandReceiver::Services services;
+        services.clock = [] { return QTime(10, 15); };
+        services.monotonicMs = [this] { return nowMs; };
+        services.processStarter = starter;
+        services.soundPlayer = player;
+        services.codes = store;
+        services.applicationDir = QStringLiteral("/app");
+        return services;
+    }
+};
+
+QByteArray frame(int code)
+{
+    return CommandFrame::encode({1, 3, 2, 615, 0, code}).toLatin1();
+}
+
+} // namespace
+
+class TestCommandReceiver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void acceptanceStoresThenStartsThenPlays_data()
+    {
+        QTest::addColumn<bool>("storeFails");
+        QTest::newRow("stored") << false;
+        QTest::newRow("store fails") << true;
+    }
+
+    // The code is stored before anything acts; a store that fails does not stop the frame, and the
+    // code still moves on in memory, so the same frame is refused afterwards.
+    void acceptanceStoresThenStartsThenPlays()
+    {
+        QFETCH(bool, storeFails);
+        Fixture f;
+        f.store->failWrites = storeFails;
+        auto client = f.connectClient();
+        QVERIFY(client);
+        if (storeFails)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("remote 3 is kept in memory only")));
+        QVERIFY(f.judge(*client, KnownFrames::Remote3Channel2At1015));
+        QCOMPARE(f.events, (QStringList{QStringLiteral("store 2"), QStringLiteral("start prog two"),
+                                        QStringLiteral("play /app/bell.wav")}));
+        QCOMPARE(f.shown, QStringList{QString()});
+
+        QVERIFY(f.judge(*client, KnownFrames::Remote3Channel2At1015));
+        QCOMPARE(f.outcomes.last(), CommandFrame::Outcome::WrongCode);
+        QCOMPARE(f.events.size(), 3);
+        QCOMPARE(f.shown.last(), CommandReceiver::RejectionText);
+        QCOMPARE(f.store->codes[2], 2);
+    }
+
+    // Refusals count for 60 s: a sender shut out is judged again once its oldest counted refusal is
+    // a minute old.
+    void shutOutEndsAfterTheMinute()
+    {
+        Fixture f;
+        QCOMPARE(f.receiver.refusalLimit(), 10);
+        auto guesser = f.connectClient();
+        QVERIFY(guesser);
+        QVERIFY(f.judge(*guesser, frame(50))); // the first refusal, at the start of the minute
+        f.nowMs += 30000;
+        for (int attempt = 1; attempt < 10; ++attempt)
+            QVERIFY(f.judge(*guesser, frame(50 + attempt)));
+        QCOMPARE(f.outcomes, QList<CommandFrame::Outcome>(10, CommandFrame::Outcome::WrongCode));
+        // The tenth refusal shuts the sender out and ends its connection.
+        QTRY_COMPARE_WITH_TIMEOUT(guesser->state(), QAbstractSocket::UnconnectedState, Timeout);
+
+        // Still within the minute of the first refusal: a new connection is turned away.
+        f.nowMs += 29999;
+        QVERIFY(!f.connectClient());
+        QVERIFY(f.events.isEmpty());
+
+        // A minute after the first refusal only nine remain within the window: judged again.
+        f.nowMs += 1;
+        auto again = f.connectClient();
+        QVERIFY(again);
+        QVERIFY(f.judge(*again, KnownFrames::Remote3Channel2At1015));
+        QCOMPARE(f.outcomes.last(), CommandFrame::Outcome::Accepted);
+        QCOMPARE(f.store->codes[2], 2);
+
+        // One more refusal makes ten within the minute again.
+        QVERIFY(f.judge(*again, frame(99)));
+        QTRY_COMPARE_WITH_TIMEOUT(again->state(), QAbstractSocket::UnconnectedState, Timeout);
+        QVERIFY(!f.connectClient());
+        f.nowMs += 60000;
+        QVERIFY(f.connectClient());
+    }
+
+    void limitTurnedOffNeverShutsOut()
+    {
+        Fixture f;
+        f.receiver.setRefusalLimit(0);
+        auto client = f.connectClient();
+        QVERIFY(client);
+        for (int attempt = 0; attempt < 30; ++attempt)
+            QVERIFY(f.judge(*client, frame(50 + attempt)));
+        QVERIFY(f.judge(*client, KnownFrames::Remote3Channel2At1015));
+        QCOMPARE(f.outcomes.last(), CommandFrame::Outcome::Accepted);
+        QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandReceiver)
+#include "tst_commandreceiver.moc"
