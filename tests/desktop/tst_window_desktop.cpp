@@ -125,6 +125,35 @@ private slots:
         QCOMPARE(seen.last(), QString::number(answer));
     }
 
+    void valueFieldsReadTheirTextToScreenReaders()
+    {
+        load();
+        struct Expected {
+            const char *field;
+            const char *caption;
+            const char *toolTip;
+        };
+        for (const Expected &e : {Expected{"Lab_IP(2)", "Host:", "Nome del computer"},
+                                  Expected{"Lab_IP(0)", "Indirizzo IP privato:", "Indirizzo IP privato"},
+                                  Expected{"Lab_IP(1)", "Indirizzo IP pubblico:", "Indirizzo IP pubblico (internet)"},
+                                  Expected{"Lab_Dati", "Frame in arrivo:", "Codice arrivato dal telecomando"}}) {
+            auto *label = control<QLabel>(e.field);
+            label->setText(QStringLiteral("Richiesta errata"));
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+            QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Richiesta errata"));
+            QCOMPARE(accessible->text(QAccessible::Description), QString::fromUtf8(e.toolTip));
+            const auto captions = accessible->relations(QAccessible::Label);
+            QCOMPARE(captions.size(), 1);
+            QCOMPARE(captions.first().first->text(QAccessible::Name), QString::fromUtf8(e.caption));
+            // Selectable, to be copied, but never on the Tab path.
+            QCOMPARE(label->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            QVERIFY(!(label->focusPolicy() & Qt::TabFocus));
+            // An empty field still says what it is.
+            label->clear();
+            QCOMPARE(accessible->text(QAccessible::Name), QString::fromUtf8(e.caption));
+        }
+    }
+
     void startsWithVisibleFocusOnTheTabStrip()
     {
         load();
