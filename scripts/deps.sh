@@ -16,6 +16,7 @@ test_packages=(
     pulseaudio pulseaudio-utils
     clang libclang-rt-14-dev
     xvfb xauth netcat-openbsd iproute2
+    dbus at-spi2-core python3-pyatspi
     desktop-file-utils appstream systemd dpkg-dev file ccache
 )
 

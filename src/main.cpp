@@ -1,3 +1,4 @@
+#include "desktop/appicons.h"
 #include "desktop/commandline.h"
 #include "desktop/desktoplog.h"
 #include "desktop/frm_ricevi.h"
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
         QStringLiteral("%1.%2.%3").arg(QUORVANTEL_VERSION_MAJOR).arg(QUORVANTEL_VERSION_MINOR).arg(QUORVANTEL_VERSION_PATCH));
     // Ties the windows to the installed desktop entry (icon and name in the task bar, Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORVANTEL_APP_ID));
+    // Every window, message boxes and the About window included, carries the traffic light.
+    QApplication::setWindowIcon(AppIcons::window());
 
     // The interface is Italian whatever the system language, Qt's own texts (context menus) included.
     QTranslator qtTexts;

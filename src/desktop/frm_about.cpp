@@ -39,12 +39,14 @@ QFont arial(qreal pointSize, bool bold)
     return font;
 }
 
-QLabel *makeLabel(QWidget *parent, const QString &name, const QString &accessibleName, const QRect &geometry,
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &accessibleDescription, const QRect &geometry,
                   const QFont &font, const QColor &colour, Qt::Alignment alignment)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setAccessibleName(accessibleName);
+    // The text shown is what a screen reader reads (Qt names a label by its text when it has no
+    // name of its own, and announces each change); what the text is goes into the description.
+    label->setAccessibleDescription(accessibleDescription);
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(geometry);
     label->setFont(font);
@@ -138,7 +140,7 @@ void Frm_About::buildControls()
 
     Lab_EMail = makeLabel(this, QStringLiteral("Lab_EMail"), QStringLiteral("Indirizzo di posta elettronica"),
                           QRect(8, 200, 0, 0), arial(8.25, false), DarkBlue, Qt::AlignLeft | Qt::AlignTop);
-    Lab_EMail->setAccessibleDescription(QStringLiteral("Scrive un nuovo messaggio a questo indirizzo"));
+    Lab_EMail->setAccessibleDescription(QStringLiteral("Indirizzo di posta elettronica: scrive un nuovo messaggio a questo indirizzo"));
     Lab_EMail->setText(AppInfo::ContactEMail);
     Lab_EMail->adjustSize();
     Lab_EMail->setMouseTracking(true);

@@ -1,5 +1,6 @@
 #include "desktop/frm_ricevi.h"
 
+#include "desktop/appicons.h"
 #include "desktop/autostart.h"
 #include "desktop/desktoplog.h"
 #include "desktop/frm_about.h"
@@ -12,6 +13,7 @@
 #include "settings/settingsfile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -121,7 +123,7 @@ void Frm_Ricevi::Form_Load()
         Numbers::leadingWholeNumber(setting(ReceiverKeys::Key::RefusalsPerMinute)), 0, 1000000)));
 
     TrayIcona::CreateTrayMenu(*m_services.tray);
-    TrayIcona::AddTrayIcon(*m_services.tray, windowIcon());
+    TrayIcona::AddTrayIcon(*m_services.tray, AppIcons::tray());
     m_startsWithSession =
         TrayIcona::StartsWithWindows(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     m_ui.MenuAvvioAuto->setChecked(m_startsWithSession);
@@ -135,7 +137,9 @@ void Frm_Ricevi::Form_Load()
     m_publicAddress->start(settings.value(Generale::SectionReceiver, ReceiverKeys::entry(ReceiverKeys::Key::PublicAddressPage).name,
                                           m_services.publicAddressUrl).trimmed());
 
-    m_ui.SSTab->setFocus();
+    // The tab strip starts with the focus, drawn as keyboard focus so that the user sees where it is.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    m_ui.SSTab->setFocus(Qt::OtherFocusReason);
 }
 
 void Frm_Ricevi::closeEvent(QCloseEvent *event)
@@ -416,8 +420,11 @@ void Frm_Ricevi::Form_MouseMove(int message)
 
 void Frm_Ricevi::mouseMoveEvent(QMouseEvent *event)
 {
-    // Pointer movement over the window's own surface activates it, as icon events do.
-    Form_MouseMove(qRound(event->position().x()));
+    // Pointer movement over the window's own surface activates it only while the receiver is the
+    // active application already: window managers grant the activation, and taking the keyboard from
+    // the program the user types in would be theft. Icon events activate always.
+    if (QApplication::activeWindow())
+        Form_MouseMove(qRound(event->position().x()));
     QMainWindow::mouseMoveEvent(event);
 }
 

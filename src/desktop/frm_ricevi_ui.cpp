@@ -1,5 +1,7 @@
 #include "desktop/frm_ricevi_ui.h"
 
+#include "desktop/appicons.h"
+#include "desktop/commandbutton.h"
 #include "settings/appinfo.h"
 
 #include <QAction>
@@ -15,24 +17,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <tuple>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-// Geometry is laid out in twips, 15 to a pixel.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
-// Rows inside a tab are given from the top of the tab control; the tab strip takes this much of it.
-constexpr int TabStripHeight = 22;
-constexpr int FieldHeight = 21;
-
-QRect tabRect(int leftTwips, int topTwips, int widthTwips, int height = FieldHeight)
-{
-    return {px(leftTwips), px(topTwips) - TabStripHeight - 1, px(widthTwips), height};
-}
+// The layout was made in twips, 15 to a pixel, for a font whose text boxes are this tall; the tab
+// strip took this much of the tab control.
+constexpr int DesignFieldHeight = 21;
+constexpr int DesignTabStripHeight = 22;
 
 QLabel *captionLabel(QWidget *parent, const QString &name, const QString &text, QRect geometry)
 {
@@ -43,16 +36,20 @@ QLabel *captionLabel(QWidget *parent, const QString &name, const QString &text, 
     return label;
 }
 
-// A box that only the program writes: white, single border, grey text; never focused. Drawn from
-// the palette rather than a style sheet: the frame label is repainted for every arrival.
-QLabel *valueField(QWidget *parent, const QString &name, const QString &toolTip, QRect geometry)
+// A box that only the program writes: white, single border, grey text; never reached with Tab, but
+// its text can be selected and copied. Drawn from the palette rather than a style sheet: the frame
+// label is repainted for every arrival. No accessible name of its own: a screen reader then reads the
+// text shown (and Qt announces each change of it), the caption tied to it as its label, and the tool
+// tip as its description.
+QLabel *valueField(QWidget *parent, const QString &name, const QString &toolTip, QRect geometry, QLabel *caption)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
     label->setTextFormat(Qt::PlainText); // frames and names are shown, never interpreted
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setToolTip(toolTip);
-    label->setAccessibleName(toolTip);
+    label->setAccessibleDescription(toolTip);
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setIndent(2);
     label->setAutoFillBackground(true);
@@ -60,6 +57,7 @@ QLabel *valueField(QWidget *parent, const QString &name, const QString &toolTip,
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, QColor(0x6d, 0x6d, 0x6d)); // grey text, and the border
     label->setPalette(palette);
+    caption->setBuddy(label);
     return label;
 }
 
@@ -74,10 +72,10 @@ QLineEdit *textBox(QWidget *parent, const QString &name, const QString &toolTip,
     return edit;
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QString &toolTip,
-                    QRect geometry)
+CommandButton *button(QWidget *parent, const QString &name, const QString &caption, const QString &toolTip,
+                      QRect geometry)
 {
-    auto *b = new QPushButton(caption, parent);
+    auto *b = new CommandButton(caption, parent);
     b->setObjectName(name);
     b->setGeometry(geometry);
     b->setToolTip(toolTip);
@@ -86,20 +84,44 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
     return b;
 }
 
-// An etched separator: a grey line with a white one right below it.
-void separator(QWidget *parent, const QString &darkName, const QString &lightName, int topTwips)
+// An etched separator: a sunken line draws the grey line with the white one right below it. The
+// white line is part of the same frame; its name stays on an empty child for whoever looks it up.
+void separator(QWidget *parent, const QString &darkName, const QString &lightName, QRect geometry)
 {
-    const int y = px(topTwips) - TabStripHeight;
-    for (const auto &[name, colour, offset] : {std::tuple{darkName, QStringLiteral("#808080"), 0},
-                                              std::tuple{lightName, QStringLiteral("#ffffff"), 1}}) {
-        auto *line = new QFrame(parent);
-        line->setObjectName(name);
-        line->setGeometry(px(240), y + offset, px(5760) - px(240), 1);
-        line->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour));
-    }
+    auto *line = new QFrame(parent);
+    line->setObjectName(darkName);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setLineWidth(1);
+    line->setGeometry(geometry);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::Light, Qt::white);
+    line->setPalette(palette);
+    auto *light = new QFrame(line);
+    light->setObjectName(lightName);
+    light->setFrameShape(QFrame::NoFrame);
+    light->setGeometry(0, geometry.height() - 1, 0, 0);
+    light->hide();
 }
 
 } // namespace
+
+int Frm_RiceviUi::px(double twips) const
+{
+    return qRound(twips / 15.0 * m_scale);
+}
+
+int Frm_RiceviUi::fieldHeight() const
+{
+    return m_fieldHeight;
+}
+
+// A row's top inside a tab page, from its top within the tab control.
+int Frm_RiceviUi::pageTop(int twips) const
+{
+    return px(twips - DesignTabStripHeight * 15) - 1;
+}
 
 void Frm_RiceviUi::buildMenus(QMainWindow *window)
 {
@@ -138,8 +160,18 @@ void Frm_RiceviUi::setupUi(QMainWindow *window)
 {
     window->setObjectName(QStringLiteral("Frm_Ricevi"));
     window->setWindowTitle(AppInfo::WindowCaption);
-    window->setWindowIcon(QIcon(QStringLiteral(":/quorvantel/semaforo.svg")));
+    window->setWindowIcon(AppIcons::window());
     buildMenus(window);
+
+    // Fields and buttons as tall as the desktop's font needs, and everything else grown with them.
+    {
+        QLineEdit probeEdit;
+        probeEdit.setFont(window->font());
+        QPushButton probeButton(QStringLiteral("Salva"));
+        probeButton.setFont(window->font());
+        m_fieldHeight = std::max({DesignFieldHeight, probeEdit.sizeHint().height(), probeButton.sizeHint().height()});
+        m_scale = double(m_fieldHeight) / DesignFieldHeight;
+    }
 
     auto *central = new QWidget(window);
     central->setObjectName(QStringLiteral("ClientArea"));
@@ -189,25 +221,30 @@ QWidget *Frm_RiceviUi::buildTabReceiver(const QFont &font)
     // desktop's font; right edges stay put.
     const int captionLeft = px(240);
     const int fieldLeft = std::max(px(1800), captionLeft + captionWidth + 8);
-    const int rightEdge = px(1800) + px(3975);
+    const int rightEdge = px(1800 + 3975);
     const int buttonLeft = px(5280);
     const int portLeft = rightEdge - px(855);
     const int portCaptionWidth = metrics.horizontalAdvance(QStringLiteral("Porta:")) + 4;
     const int addressRight = portLeft - portCaptionWidth - 8;
-    const auto span = [](int left, int topTwips, int right) { return QRect(left, tabRect(0, topTwips, 0).top(), right - left, FieldHeight); };
+    const int height = fieldHeight();
+    const auto span = [this, height](int left, int topTwips, int right) {
+        return QRect(left, pageTop(topTwips), right - left, height);
+    };
+    const auto line = [this](int topTwips) { return QRect(px(240), pageTop(topTwips) + 1, px(5760) - px(240), 2); };
 
     const int hostLeft = std::max(px(840), captionLeft + metrics.horizontalAdvance(QStringLiteral("Host:")) + 8);
-    captionLabel(tab, QStringLiteral("Lab_Server(3)"), QStringLiteral("Host:"), span(captionLeft, 600, hostLeft));
+    auto *hostCaption = captionLabel(tab, QStringLiteral("Lab_Server(3)"), QStringLiteral("Host:"),
+                                     span(captionLeft, 600, hostLeft));
     Lab_IP[2] = valueField(tab, QStringLiteral("Lab_IP(2)"), QStringLiteral("Nome del computer"),
-                           span(hostLeft, 600, hostLeft + px(2775)));
-    captionLabel(tab, QStringLiteral("Lab_Server(2)"), QStringLiteral("Indirizzo IP privato:"),
-                 span(captionLeft, 960, fieldLeft));
+                           span(hostLeft, 600, hostLeft + px(2775)), hostCaption);
+    auto *privateCaption = captionLabel(tab, QStringLiteral("Lab_Server(2)"), QStringLiteral("Indirizzo IP privato:"),
+                                        span(captionLeft, 960, fieldLeft));
     Lab_IP[0] = valueField(tab, QStringLiteral("Lab_IP(0)"), QStringLiteral("Indirizzo IP privato"),
-                           span(fieldLeft, 960, addressRight));
-    captionLabel(tab, QStringLiteral("Lab_Server(0)"), QStringLiteral("Indirizzo IP pubblico:"),
-                 span(captionLeft, 1320, fieldLeft));
+                           span(fieldLeft, 960, addressRight), privateCaption);
+    auto *publicCaption = captionLabel(tab, QStringLiteral("Lab_Server(0)"), QStringLiteral("Indirizzo IP pubblico:"),
+                                       span(captionLeft, 1320, fieldLeft));
     Lab_IP[1] = valueField(tab, QStringLiteral("Lab_IP(1)"), QStringLiteral("Indirizzo IP pubblico (internet)"),
-                           span(fieldLeft, 1320, addressRight));
+                           span(fieldLeft, 1320, addressRight), publicCaption);
     auto *portCaption = captionLabel(tab, QStringLiteral("Lab_Server(1)"), QStringLiteral("Porta:"),
                                      span(portLeft - portCaptionWidth - 2, 1320, portLeft - 2));
     portCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -215,12 +252,12 @@ QWidget *Frm_RiceviUi::buildTabReceiver(const QFont &font)
                         QStringLiteral("Numero della porta di comunicazione. Sona validi i valori da 1 a 65535"),
                         QStringLiteral("Porta"), span(portLeft, 1320, rightEdge));
 
-    separator(tab, QStringLiteral("Lin_Ric(0)"), QStringLiteral("Lin_Ric(1)"), 1830);
-    captionLabel(tab, QStringLiteral("Lab_Server(8)"), QStringLiteral("Frame in arrivo:"),
-                 span(captionLeft, 2040, fieldLeft));
+    separator(tab, QStringLiteral("Lin_Ric(0)"), QStringLiteral("Lin_Ric(1)"), line(1830));
+    auto *frameCaption = captionLabel(tab, QStringLiteral("Lab_Server(8)"), QStringLiteral("Frame in arrivo:"),
+                                      span(captionLeft, 2040, fieldLeft));
     Lab_Dati = valueField(tab, QStringLiteral("Lab_Dati"), QStringLiteral("Codice arrivato dal telecomando"),
-                          span(fieldLeft, 2040, rightEdge));
-    separator(tab, QStringLiteral("Lin_Ric(3)"), QStringLiteral("Lin_Ric(2)"), 2450);
+                          span(fieldLeft, 2040, rightEdge), frameCaption);
+    separator(tab, QStringLiteral("Lin_Ric(3)"), QStringLiteral("Lin_Ric(2)"), line(2450));
 
     for (int n = 0; n < 4; ++n) {
         const int top = 2640 + 360 * n;
@@ -259,27 +296,45 @@ QWidget *Frm_RiceviUi::buildTabRemotes(const QFont &font)
         {&Cmd_Rileggi, "Cmd_Rileggi", "Rileggi", "Carica le impostazioni salvate"},
         {&Cmd_Salva, "Cmd_Salva", "Salva", "Salva le impostazioni"},
     };
+    const char *const wrappingCaption = "Inizializza Telecomandi";
 
-    // The button column keeps its right edge and widens into the list where a caption needs it.
+    // The buttons keep their width: the long caption breaks onto two lines, as on the original
+    // form. Only a font so large that a one-line caption would be cut widens the column, keeping
+    // its right edge, into the list.
     const QFontMetrics metrics(font);
     int buttonWidth = px(1815);
-    for (const ButtonSpec &entry : specs)
-        buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(QString::fromUtf8(entry.caption)) + 20);
-    const int buttonLeft = px(3960) + px(1815) - buttonWidth;
-    const int listRight = std::min(px(240) + px(3375), buttonLeft - 16);
+    for (const ButtonSpec &entry : specs) {
+        if (qstrcmp(entry.caption, wrappingCaption) != 0)
+            buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(QString::fromUtf8(entry.caption)) + 20);
+    }
+    const int buttonLeft = px(3960 + 1815) - buttonWidth;
+    const int listRight = std::min(px(240 + 3375), buttonLeft - 16);
 
     Lst_Telecomandi = new QListWidget(tab);
     Lst_Telecomandi->setObjectName(QStringLiteral("Lst_Telecomandi"));
-    Lst_Telecomandi->setGeometry(px(240), tabRect(0, 600, 0).top(), listRight - px(240), px(3435));
+    Lst_Telecomandi->setGeometry(px(240), pageTop(600), listRight - px(240), px(3435));
     Lst_Telecomandi->setToolTip(QStringLiteral("Stato dei telecomandi associati al ricevitore"));
     Lst_Telecomandi->setAccessibleName(QStringLiteral("Telecomandi"));
     Lst_Telecomandi->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Room between the rows, so that neighbouring check boxes do not touch.
+    Lst_Telecomandi->setSpacing(1);
+    Lst_Telecomandi->setUniformItemSizes(true);
 
-    int top = 600;
+    std::vector<CommandButton *> buttons;
     for (const ButtonSpec &entry : specs) {
-        *entry.target = button(tab, QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption),
-                              QString::fromUtf8(entry.toolTip),
-                              QRect(buttonLeft, tabRect(0, top, 0).top(), buttonWidth, px(495)));
+        auto *b = button(tab, QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption),
+                         QString::fromUtf8(entry.toolTip), QRect(buttonLeft, 0, buttonWidth, px(495)));
+        b->setWrapsText(qstrcmp(entry.caption, wrappingCaption) == 0);
+        *entry.target = b;
+        buttons.push_back(b);
+    }
+    // One height for the column: the one the wrapped caption needs, when it needs more.
+    int buttonHeight = px(495);
+    for (CommandButton *b : buttons)
+        buttonHeight = std::max(buttonHeight, b->wrapsText() ? b->heightForWidth(buttonWidth) : b->sizeHint().height());
+    int top = 600;
+    for (CommandButton *b : buttons) {
+        b->setGeometry(buttonLeft, pageTop(top), buttonWidth, buttonHeight);
         top += 600;
     }
     return tab;
@@ -293,19 +348,20 @@ QWidget *Frm_RiceviUi::buildTabCoding(const QFont &font)
     const QString numberCaption = QStringLiteral("Numero del ricevitore:");
     const int numberLeft = std::max(px(3000), px(1200) + metrics.horizontalAdvance(numberCaption) + 8);
     const int soundLeft = std::max(px(1920), px(1200) + metrics.horizontalAdvance(QStringLiteral("Suono:")) + 8);
-    const int rightEdge = px(1920) + px(2775);
+    const int rightEdge = px(1920 + 2775);
+    const int height = fieldHeight();
 
     captionLabel(tab, QStringLiteral("Lab_Avanzate(0)"), numberCaption,
-                 tabRect(1200, 1200, 0).adjusted(0, 0, numberLeft - px(1200), 0));
+                 QRect(px(1200), pageTop(1200), numberLeft - px(1200), height));
     Txt_NumeroD = textBox(tab, QStringLiteral("Txt_NumeroD"),
                           QStringLiteral("Numero del ricevitore. Sono validi i valori da 1 a 1048575"),
                           QStringLiteral("Numero del ricevitore"),
-                          QRect(numberLeft, tabRect(0, 1200, 0).top(), rightEdge - numberLeft, FieldHeight));
-    separator(tab, QStringLiteral("Lin_Cod(0)"), QStringLiteral("Lin_Cod(1)"), 2280);
+                          QRect(numberLeft, pageTop(1200), rightEdge - numberLeft, height));
+    separator(tab, QStringLiteral("Lin_Cod(0)"), QStringLiteral("Lin_Cod(1)"),
+              QRect(px(240), pageTop(2280) + 1, px(5760) - px(240), 2));
     captionLabel(tab, QStringLiteral("Lab_Telecomando(5)"), QStringLiteral("Suono:"),
-                 tabRect(1200, 3120, 0).adjusted(0, 0, soundLeft - px(1200), 0));
+                 QRect(px(1200), pageTop(3120), soundLeft - px(1200), height));
     Txt_Suono = textBox(tab, QStringLiteral("Txt_Suono"), QStringLiteral("File sonoro per tasto premuto"),
-                        QStringLiteral("Suono"),
-                        QRect(soundLeft, tabRect(0, 3120, 0).top(), rightEdge - soundLeft, FieldHeight));
+                        QStringLiteral("Suono"), QRect(soundLeft, pageTop(3120), rightEdge - soundLeft, height));
     return tab;
 }

@@ -52,6 +52,15 @@ struct Frm_RiceviUi {
     void setupUi(QMainWindow *window);
 
 private:
+    // Twips to pixels at 15 to a pixel, times the factor by which the desktop's font outgrows the
+    // font the layout was made for, so that fields and buttons hold their text whole.
+    int px(double twips) const;
+    int fieldHeight() const;
+    int pageTop(int twips) const;
+
+    double m_scale = 1.0;
+    int m_fieldHeight = 21;
+
     void buildMenus(QMainWindow *window);
     QWidget *buildTabReceiver(const QFont &font);
     QWidget *buildTabRemotes(const QFont &font);

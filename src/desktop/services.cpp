@@ -28,8 +28,9 @@ int showMessageBox(const QString &text, const QString &title, int style)
     const bool question = (style & 0x0F) == 4;
     if (question) {
         QPushButton *yes = box.addButton(QMessageBox::Yes);
-        yes->setText(QStringLiteral("Sì"));
-        box.addButton(QMessageBox::No)->setText(QStringLiteral("No"));
+        // Access keys as Qt's own Italian texts have them: Alt+S and Alt+N answer.
+        yes->setText(QStringLiteral("&Sì"));
+        box.addButton(QMessageBox::No)->setText(QStringLiteral("&No"));
         box.setDefaultButton(QMessageBox::Yes);
     } else {
         box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QFrame>
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -95,8 +96,17 @@ void TestFrmAbout::windowAsLaidOut()
     // Only the button takes the keyboard focus.
     for (const QWidget *widget : about.findChildren<QWidget *>())
         QCOMPARE(widget->focusPolicy() == Qt::NoFocus, widget != ok);
-    for (const QWidget *widget : about.findChildren<QWidget *>())
-        QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+    // Every control has a name for screen readers; a label's is the text it shows.
+    // (Title and copyright are set by the first showing.)
+    about.Form_Load();
+    for (QWidget *widget : about.findChildren<QWidget *>()) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
+        if (auto *label = qobject_cast<QLabel *>(widget); label && !label->text().isEmpty())
+            QCOMPARE(accessible->text(QAccessible::Name), label->text());
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QLabel>(about, "lblVersion"))->text(QAccessible::Description),
+             QStringLiteral("Versione"));
 
     // Blue banner, orange band along the bottom, fading out at both ends.
     const QImage banner = Frm_About::bannerPixmap().toImage();

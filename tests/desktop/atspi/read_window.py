@@ -1,0 +1,147 @@
+"""Starts the real receiver on a private X server with accessibility on, sends it a refused frame
+over loopback, and reads from its accessibility tree what a screen reader would say: the host name,
+the private address and "Richiesta errata", each tied to its caption."""
+
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+SKIP = 77
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def wait_for(what, probe, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.2)
+    fail("timed out waiting for " + what)
+
+
+def start_x_server():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                               "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        server.kill()
+        print("SKIP: the X server did not start")
+        sys.exit(SKIP)
+    return server, ":" + number
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None and child.getRoleName() != "list":  # 128 rows say nothing here
+            yield from walk(child)
+
+
+def labelled_by(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def main():
+    receiver_source = sys.argv[1]
+    try:
+        pyatspi.Registry.getDesktop(0).childCount  # brings the accessibility bus up
+    except Exception as error:  # noqa: BLE001 - any failure means no bus
+        print("SKIP: the accessibility bus does not start: %s" % error)
+        sys.exit(SKIP)
+
+    x_server, display = start_x_server()
+    folder = tempfile.mkdtemp(prefix="quorvantel-atspi-")
+    receiver = None
+    try:
+        executable = os.path.join(folder, "Quorvantel")
+        shutil.copy(receiver_source, executable)
+        port = free_port()
+        with open(os.path.join(folder, "Quorvantel.ini"), "w") as ini:
+            ini.write("[Quorvantel]\nPorta=%d\nID_Dis=1\n" % port)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=os.path.join(folder, "config"))
+        receiver = subprocess.Popen([executable], cwd=folder, env=env, stdout=subprocess.DEVNULL)
+
+        def application():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "Quorvantel":
+                    return app
+            return None
+
+        app = wait_for("the receiver on the accessibility bus", application, 20)
+
+        def connected():
+            try:
+                return socket.create_connection(("127.0.0.1", port), timeout=1)
+            except OSError:
+                return None
+
+        client = wait_for("the receiver's port", connected, 20)
+        client.sendall(b"0123456789ABCDEF012")  # a wrong check digit: refused
+
+        def by_description(description):
+            return [node for node in walk(app) if node.description == description]
+
+        def refused():
+            found = [node for node in by_description("Codice arrivato dal telecomando")
+                     if node.name == "Richiesta errata"]
+            return found[0] if found else None
+
+        frame = wait_for('"Richiesta errata" read from the window', refused, 10)
+        client.close()
+        if "Frame in arrivo:" not in labelled_by(frame):
+            fail("the frame field is not tied to its caption: %s" % labelled_by(frame))
+
+        host = by_description("Nome del computer")
+        expected_host = socket.gethostname() or "Anonimo"
+        if len(host) != 1 or host[0].name != expected_host:
+            fail("host name read as %r, expected %r" % ([n.name for n in host], expected_host))
+        if "Host:" not in labelled_by(host[0]):
+            fail("the host name is not tied to its caption")
+
+        private = by_description("Indirizzo IP privato")
+        if len(private) != 1:
+            fail("no private address field")
+        address = private[0].name
+        if not (re.fullmatch(r"\d{1,3}(\.\d{1,3}){3}", address) or address == "---.---.---.---"):
+            fail("private address read as %r" % address)
+        if "Indirizzo IP privato:" not in labelled_by(private[0]):
+            fail("the private address is not tied to its caption")
+        print("read over AT-SPI: host %r, private address %r, frame %r" % (host[0].name, address, frame.name))
+    finally:
+        if receiver is not None:
+            receiver.kill()
+            receiver.wait()
+        x_server.kill()
+        x_server.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
