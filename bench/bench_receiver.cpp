@@ -623,6 +623,7 @@ int main(int argc, char *argv[])
     // "Salva": every flag of the remotes set through SettingsFile and committed once, against one
     // durable replace of the same file, in turns (each save flips the flags, so that each writes).
     std::vector<double> salva, oneReplace;
+    std::uint64_t replacesPerSalva = 0;
     {
         QTemporaryDir folder;
         const QString ini = folder.filePath(QStringLiteral("Quorvantel.ini"));
@@ -630,12 +631,14 @@ int main(int argc, char *argv[])
         for (int round = 0; round < 4 * Slices; ++round) {
             QElapsedTimer timer;
             timer.start();
+            const std::uint64_t replacesBefore = SettingsFile::replaceCount();
             SettingsFile settings(ini);
             for (int n = 1; n <= Generale::RemoteCount; ++n)
                 settings.setValue(Generale::SectionRemotes, Generale::remoteKey(n),
                                   (n + round) % 2 ? QStringLiteral("1") : QStringLiteral("0"));
             const bool saved = settings.commit();
             salva.push_back(microsecondsOf(timer));
+            replacesPerSalva = std::max(replacesPerSalva, SettingsFile::replaceCount() - replacesBefore);
             const QByteArray bytes = fileBytes(ini);
             timer.restart();
             const bool replaced = static_cast<bool>(DurableFile::replace(ini, bytes));
@@ -703,10 +706,10 @@ int main(int argc, char *argv[])
               double(windowRssEnd - windowRssStart), "kB", "<= 1024 kB", receiverRssEnd - receiverRssStart <= 1024});
     std::printf("\nframes: %d rejected alone (%d turned away and sent again), %d read by the bare reader; "
                 "%d accepted, %d taken by the bare durable server; on one core %d and %d; "
-                "%d name queries swallowed; receiver %s\n",
+                "%d name queries swallowed; %llu file replace(s) per \"Salva\"; receiver %s\n",
                 rejected.receiver.frames, rejected.receiver.turnedAway, rejected.reader.frames, accepted.frames,
                 bareDurable.frames, oneCore.receiver.frames, oneCore.reader.frames, silentQueries,
-                receiverAlive ? "still running" : "GONE");
+                static_cast<unsigned long long>(replacesPerSalva), receiverAlive ? "still running" : "GONE");
 
     if (!receiverAlive)
         std::fprintf(stderr, "the receiver ended: %s, code %d\n",
