@@ -1,23 +1,34 @@
 // The running receiver measured beside bare programs in the same run: the machines are shared and
-// noisy, so each figure is printed with its baseline and their ratio.
+// noisy, so each figure is printed with its baseline and their ratio, and the two sides of a figure
+// are measured in alternating slices or rounds so that both see the same drifting load.
 //
 //   bench_receiver [seconds per rate measurement, default 4] [streamed frames, default 1000000]
 //
-// - rejected frames/s, one frame per connection (so each arrives alone), against a bare Qt event
-//   loop reader that takes connections the same way and only reads;
+// - start-up to the port accepting, and resident memory after it, against a bare Qt Widgets program
+//   that shows a window with a label and listens (bench_receiver_bare_window);
+// - start-up with a 1 MB settings file (the same settings padded with blank lines) against the small file;
+// - start-up while the name server never answers and a public-address page on a host name is
+//   configured, against the same start-up without the page (in a network namespace the bench makes;
+//   skipped with a message where it cannot);
+// - rejected frames/s, one frame per connection, and the CPU each costs, against a bare Qt reader;
+//   once with the machine's cores, once with this client and the program pinned to one core;
 // - accepted frames/s, the next frame sent once the settings file shows the previous code used,
-//   against a bare loop of durable replacements of a file of the same size;
-// - start-up to the port accepting, against a bare Qt Widgets program that shows a window and listens;
-// - resident memory after start-up and after the frames, against that same bare program.
+//   against a bare server that only durably replaces the file for every frame;
+// - "Salva" (128 flags set through SettingsFile, one commit) against one durable replace of the file;
+// - memory growth over 1,000,000 frames streamed back to back.
 
 #include "settings/durablefile.h"
 #include "settings/generale.h"
 #include "settings/initext.h"
+#include "settings/settingsfile.h"
 #include "support/rawclient.h"
 #include "support/receiverharness.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -25,8 +36,12 @@
 #include <string_view>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -40,10 +55,15 @@ QProcessEnvironment offscreen()
     return env;
 }
 
-// Starts a program and returns the milliseconds until its port accepts a connection; the program
-// keeps running in process.
-std::optional<double> startAndTime(QProcess &process, const QString &program, const QStringList &arguments,
-                                   quint16 port, const QString &folder)
+struct Startup {
+    double accepting = 0; // ms until the port takes a connection (the kernel's doing, once it listens)
+    double serving = 0;   // ms until a connection has been read to its end and let go (the event loop's)
+};
+
+// Starts a program and times it until its port accepts a connection and until that connection is
+// served; the program keeps running in process.
+std::optional<Startup> startAndTime(QProcess &process, const QString &program, const QStringList &arguments,
+                                    quint16 port, const QString &folder)
 {
     process.setProcessEnvironment(offscreen());
     process.setWorkingDirectory(folder);
@@ -57,9 +77,12 @@ std::optional<double> startAndTime(QProcess &process, const QString &program, co
     while (timer.elapsed() < 20000 && process.state() != QProcess::NotRunning) {
         RawConnection probe = RawConnection::connectTo(port, 1);
         if (probe.isOpen()) {
-            const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            probe.finishAndAwaitPeer();
-            return ms;
+            Startup startup;
+            startup.accepting = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            if (probe.finishAndAwaitPeer(20000) != PeerEnd::Closed)
+                return std::nullopt;
+            startup.serving = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            return startup;
         }
         QThread::usleep(500);
     }
@@ -112,64 +135,28 @@ Rate rejectedAlone(quint16 port, double seconds)
     return rate;
 }
 
-// Accepted frames on one connection, each sent once the file shows the previous one's code used.
-Rate acceptedInTurn(quint16 port, const QString &ini, int &code, double seconds)
+const QString RollingCodeSection = QStringLiteral("Rolling Code");
+const QString Remote3 = QStringLiteral("003");
+
+// Accepted frames on one connection, each sent once the file shows the previous one's code used (at
+// least: the bare server counts every frame it gets, a frame sent again included).
+Rate acceptedInTurn(quint16 port, const QString &ini, qint64 &code, double seconds)
 {
     Rate rate;
     RawConnection client;
-    const QString section = QStringLiteral("Rolling Code");
-    const QString key = QStringLiteral("003");
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < seconds * 1000) {
-        const QString next = QString::number(code + 1);
-        const auto took = deliver(client, port, frameNow(0, code),
-                                  [&] { return IniText::value(fileBytes(ini), section, key) == next; });
+        qint64 stored = 0;
+        const auto took = deliver(client, port, frameNow(0, static_cast<int>(code)), [&] {
+            stored = IniText::value(fileBytes(ini), RollingCodeSection, Remote3).value_or(QString()).toLongLong();
+            return stored >= code + 1;
+        });
         if (!took)
             break;
-        ++code;
+        code = stored;
         ++rate.frames;
     }
-    rate.perSecond = rate.frames / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    return rate;
-}
-
-// The floor of a crash-safe replacement: write a temporary file, flush it, rename it over the old
-// one, flush the folder.
-Rate bareDurableLoop(const QByteArray &data, double seconds)
-{
-    QTemporaryDir dir;
-    const QByteArray target = QFile::encodeName(dir.filePath(QStringLiteral("Quorvantel.ini")));
-    const QByteArray temporary = target + ".tmp";
-    const QByteArray folder = QFile::encodeName(dir.path());
-    Rate rate;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < seconds * 1000) {
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, data.constData(), static_cast<size_t>(data.size())) != data.size() || ::fsync(fd) != 0)
-            break;
-        ::close(fd);
-        if (::rename(temporary.constData(), target.constData()) != 0)
-            break;
-        const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::fsync(folderFd);
-        ::close(folderFd);
-        ++rate.frames;
-    }
-    rate.perSecond = rate.frames / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    return rate;
-}
-
-// The receiver's own write paths without the receiver around them, to tell where time goes.
-template<typename Write>
-Rate writeLoop(Write write, double seconds)
-{
-    Rate rate;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < seconds * 1000 && write(rate.frames))
-        ++rate.frames;
     rate.perSecond = rate.frames / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
     return rate;
 }
@@ -206,9 +193,8 @@ void addSlice(Rate &total, const Rate &slice, int slices)
     total.perSecond += slice.perSecond / slices;
 }
 
-// Slices alternate between the measured program and its baseline, so that both see the same
-// drifting load of a shared machine (disk flushes especially vary a lot from one second to the next).
 constexpr int Slices = 8;
+constexpr int StartRounds = 8; // the first round of each only warms caches
 
 void settle()
 {
@@ -232,21 +218,242 @@ qint64 rssKb(const QProcess &process)
     return ReceiverHarness::residentKb(process.processId()).value_or(-1);
 }
 
+// Shared libraries mapped into a process (plugins included), each file once.
+int libraryCount(const QProcess &process)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    QSet<QByteArray> files;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0 && line.indexOf(".so", slash) >= 0)
+            files.insert(line.mid(slash));
+    }
+    return static_cast<int>(files.size());
+}
+
+// Rejected frames against the bare reader in alternating slices, with the CPU each side spent per frame.
+struct RejectedFigures {
+    Rate receiver;
+    Rate reader;
+    double receiverCpu = 0;
+    double readerCpu = 0;
+};
+
+RejectedFigures measureRejected(QProcess &receiver, quint16 port, QProcess &reader, quint16 readerPort, double seconds)
+{
+    RejectedFigures figures;
+    double receiverCpu = 0;
+    double readerCpu = 0;
+    for (int slice = 0; slice < Slices; ++slice) {
+        double before = cpuMicroseconds(receiver);
+        addSlice(figures.receiver, rejectedAlone(port, seconds / Slices), Slices);
+        receiverCpu += cpuMicroseconds(receiver) - before;
+        before = cpuMicroseconds(reader);
+        addSlice(figures.reader, rejectedAlone(readerPort, seconds / Slices), Slices);
+        readerCpu += cpuMicroseconds(reader) - before;
+    }
+    figures.receiverCpu = receiverCpu / std::max(1, figures.receiver.frames);
+    figures.readerCpu = readerCpu / std::max(1, figures.reader.frames);
+    return figures;
+}
+
+// This thread (and every program it starts from now on) on one core, or back on the ones it had.
+class OneCore
+{
+public:
+    OneCore()
+    {
+        CPU_ZERO(&m_before);
+        if (::sched_getaffinity(0, sizeof m_before, &m_before) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                m_pinned = ::sched_setaffinity(0, sizeof one, &one) == 0;
+                break;
+            }
+        }
+    }
+    ~OneCore()
+    {
+        if (m_pinned)
+            ::sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    OneCore(const OneCore &) = delete;
+    OneCore &operator=(const OneCore &) = delete;
+    bool isPinned() const { return m_pinned; }
+
+private:
+    cpu_set_t m_before;
+    bool m_pinned = false;
+};
+
+// A network namespace with only loopback, whose resolv.conf names a local name server that reads
+// queries and never answers. While it exists this thread lives in the namespace, so the programs it
+// starts through launcher() resolve there and its connections reach them.
+class SilentNameServer
+{
+public:
+    SilentNameServer() : m_name(QStringLiteral("qvbench%1").arg(::getpid()))
+    {
+        if (::geteuid() != 0) {
+            m_error = QStringLiteral("needs root (network namespaces)");
+            return;
+        }
+        for (const QString &candidate : {QStandardPaths::findExecutable(QStringLiteral("ip")), QStringLiteral("/usr/sbin/ip"),
+                                         QStringLiteral("/sbin/ip")}) {
+            if (!candidate.isEmpty() && QFile::exists(candidate)) {
+                m_ip = candidate;
+                break;
+            }
+        }
+        if (m_ip.isEmpty()) {
+            m_error = QStringLiteral("no ip command");
+            return;
+        }
+        if (!run({QStringLiteral("netns"), QStringLiteral("add"), m_name})) {
+            m_error = QStringLiteral("ip netns add failed");
+            return;
+        }
+        m_added = true;
+        if (!run({QStringLiteral("-n"), m_name, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+                  QStringLiteral("up")})) {
+            m_error = QStringLiteral("cannot bring loopback up in the namespace");
+            return;
+        }
+        // ip netns exec mounts /etc/netns/<name>/resolv.conf over /etc/resolv.conf for what it runs.
+        m_etcCreated = !QDir(QStringLiteral("/etc/netns")).exists();
+        m_etc = QStringLiteral("/etc/netns/") + m_name;
+        QFile resolv(m_etc + QStringLiteral("/resolv.conf"));
+        if (!QDir().mkpath(m_etc) || !resolv.open(QIODevice::WriteOnly)
+            || resolv.write("nameserver 127.0.0.1\n") <= 0) {
+            m_error = QStringLiteral("cannot write ") + resolv.fileName();
+            return;
+        }
+        resolv.close();
+        m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int inside = ::open(QFile::encodeName(QStringLiteral("/run/netns/") + m_name).constData(), O_RDONLY | O_CLOEXEC);
+        m_entered = m_home >= 0 && inside >= 0 && ::setns(inside, CLONE_NEWNET) == 0;
+        if (inside >= 0)
+            ::close(inside);
+        if (!m_entered) {
+            m_error = QStringLiteral("cannot enter the namespace");
+            return;
+        }
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(53);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            m_error = QStringLiteral("cannot bind the name server's port");
+            return;
+        }
+        m_valid = true;
+    }
+
+    ~SilentNameServer()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+        if (m_entered)
+            ::setns(m_home, CLONE_NEWNET);
+        if (m_home >= 0)
+            ::close(m_home);
+        if (!m_etc.isEmpty()) {
+            QDir(m_etc).removeRecursively();
+            if (m_etcCreated)
+                QDir().rmdir(QStringLiteral("/etc/netns"));
+        }
+        if (m_added)
+            run({QStringLiteral("netns"), QStringLiteral("del"), m_name});
+    }
+
+    SilentNameServer(const SilentNameServer &) = delete;
+    SilentNameServer &operator=(const SilentNameServer &) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString error() const { return m_error; }
+    QStringList launcher() const { return {QStringLiteral("netns"), QStringLiteral("exec"), m_name}; }
+    QString ip() const { return m_ip; }
+
+    // Reads (and forgets) the queries that came in; returns how many.
+    int swallow()
+    {
+        char buffer[1500];
+        int count = 0;
+        while (::recv(m_socket, buffer, sizeof buffer, 0) > 0)
+            ++count;
+        m_queries += count;
+        return count;
+    }
+    int queries() const { return m_queries; }
+
+private:
+    bool run(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.start(m_ip, arguments);
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QString m_name;
+    QString m_ip;
+    QString m_etc;
+    QString m_error;
+    bool m_added = false;
+    bool m_etcCreated = false;
+    bool m_entered = false;
+    bool m_valid = false;
+    int m_home = -1;
+    int m_socket = -1;
+    int m_queries = 0;
+};
+
+// The settings file as the receiver keeps it with all 128 remote controls stored.
+QByteArray fullSettingsFile(const QByteArray &receiverPart)
+{
+    QByteArray text = receiverPart;
+    text += "[Rolling Code]\n";
+    for (int n = 1; n <= Generale::RemoteCount; ++n)
+        text += Generale::remoteKey(n).toLatin1() + '=' + QByteArray::number(1000 + 37 * n) + '\n';
+    return text;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+double microsecondsOf(const QElapsedTimer &timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e3;
+}
+
 struct Row {
     const char *figure;
     double measured;
     double baseline;
     const char *unit;
     const char *target;
-    bool met;
+    std::optional<bool> met; // none: reported without a target
 };
 
 void printRow(const Row &row)
 {
     const double ratio = row.baseline != 0 ? row.measured / row.baseline : 0;
-    const bool hasTarget = std::string_view(row.target) != "-";
-    std::printf("%-44s %12.1f %12.1f %-8s %6.2f   %-14s %s\n", row.figure, row.measured, row.baseline, row.unit, ratio,
-                row.target, !hasTarget ? "" : row.met ? "met" : "MISSED");
+    std::printf("%-50s %11.1f %11.1f %-9s %6.2f   %-11s %s\n", row.figure, row.measured, row.baseline, row.unit, ratio,
+                row.target, !row.met ? "" : *row.met ? "met" : "MISSED");
+}
+
+void printSkipped(const char *figure, const QString &why)
+{
+    std::printf("%-50s skipped: %s\n", figure, qPrintable(why));
 }
 
 } // namespace
@@ -265,27 +472,110 @@ int main(int argc, char *argv[])
         return 1;
     }
     const quint16 port = ReceiverHarness::freePort();
-    receiver.writeIni(ReceiverHarness::withoutRefusalLimit(ReceiverHarness::iniText(port, {3})));
+    const QByteArray iniText = ReceiverHarness::withoutRefusalLimit(ReceiverHarness::iniText(port, {3}));
+    receiver.writeIni(iniText);
     const QString receiverExe = receiver.filePath(QStringLiteral("Quorvantel"));
     QTemporaryDir bareFolder;
 
-    // Start-up, alternating the two programs; the first round of each only warms caches.
-    std::vector<double> receiverStart;
-    std::vector<double> bareStart;
-    for (int round = 0; round < 8; ++round) {
+    // The same settings, named with --settings: once as they are, once with 1 MB of blank lines in
+    // the middle of the receiver's section.
+    const QString smallIni = receiver.filePath(QStringLiteral("small.ini"));
+    const QString paddedIni = receiver.filePath(QStringLiteral("padded.ini"));
+    {
+        const QByteArray portLine = "Porta=" + QByteArray::number(port) + "\n";
+        QByteArray padded = iniText;
+        padded.insert(padded.indexOf(portLine) + portLine.size(), QByteArray(1 << 20, '\n'));
+        writeFile(smallIni, iniText);
+        writeFile(paddedIni, padded);
+    }
+
+    // Start-up, the three programs in turn.
+    std::vector<double> receiverStart, bareStart, smallStart, paddedStart;
+    for (int round = 0; round < StartRounds; ++round) {
         QProcess a;
         const auto r = startAndTime(a, receiverExe, {}, port, receiver.folder());
         stopProcess(a);
         QProcess b;
         const auto w = startAndTime(b, QStringLiteral(BARE_WINDOW_EXE), {QString::number(port)}, port, bareFolder.path());
         stopProcess(b);
-        if (!r || !w) {
-            std::fprintf(stderr, "a program did not start listening\n");
+        QProcess c;
+        const auto s = startAndTime(c, receiverExe, {QStringLiteral("--settings"), smallIni}, port, receiver.folder());
+        stopProcess(c);
+        QProcess d;
+        const auto p = startAndTime(d, receiverExe, {QStringLiteral("--settings"), paddedIni}, port, receiver.folder());
+        stopProcess(d);
+        if (!r || !w || !s || !p) {
+            std::fprintf(stderr, "a program did not start serving\n");
             return 1;
         }
         if (round > 0) {
-            receiverStart.push_back(*r);
-            bareStart.push_back(*w);
+            receiverStart.push_back(r->accepting);
+            bareStart.push_back(w->accepting);
+            smallStart.push_back(s->accepting);
+            paddedStart.push_back(p->accepting);
+        }
+    }
+
+    // Start-up while the name server never answers: the same settings with and without a
+    // public-address page on a host name, both run through ip netns exec in the same namespace.
+    std::vector<double> normalServe, silentServe, normalAccept, silentAccept;
+    QString silentSkipped;
+    int silentQueries = 0;
+    {
+        SilentNameServer nameServer;
+        if (!nameServer.isValid()) {
+            silentSkipped = nameServer.error();
+        } else {
+            const QString lookupIni = receiver.filePath(QStringLiteral("lookup.ini"));
+            writeFile(lookupIni, ReceiverHarness::withReceiverSetting(iniText, QStringLiteral("PaginaIP"),
+                                                                      QStringLiteral("http://indirizzo.quorvantel.test/ip")));
+            for (int round = 0; round < StartRounds && silentSkipped.isEmpty(); ++round) {
+                QProcess a;
+                const auto normal = startAndTime(a, nameServer.ip(), nameServer.launcher() + QStringList{receiverExe, QStringLiteral("--settings"), smallIni},
+                                                 port, receiver.folder());
+                stopProcess(a);
+                nameServer.swallow();
+                QProcess b;
+                const auto silent = startAndTime(b, nameServer.ip(), nameServer.launcher() + QStringList{receiverExe, QStringLiteral("--settings"), lookupIni},
+                                                 port, receiver.folder());
+                // Still waiting for its answer when it is stopped: the queries must have been asked.
+                QThread::msleep(200);
+                stopProcess(b);
+                silentQueries += nameServer.swallow();
+                if (!normal || !silent) {
+                    silentSkipped = QStringLiteral("the receiver did not start serving in the namespace");
+                } else if (round > 0) {
+                    normalAccept.push_back(normal->accepting);
+                    normalServe.push_back(normal->serving);
+                    silentAccept.push_back(silent->accepting);
+                    silentServe.push_back(silent->serving);
+                }
+            }
+        }
+    }
+
+    // Rejected frames with this client, the receiver and the bare reader on one core.
+    const quint16 readerPort = ReceiverHarness::freePort();
+    RejectedFigures oneCore;
+    QString oneCoreSkipped;
+    {
+        OneCore pinned;
+        if (!pinned.isPinned()) {
+            oneCoreSkipped = QStringLiteral("cannot set the CPU affinity");
+        } else {
+            QProcess pinnedReceiver;
+            QProcess pinnedReader;
+            const auto r = startAndTime(pinnedReceiver, receiverExe, {}, port, receiver.folder());
+            const auto b = startAndTime(pinnedReader, QStringLiteral(BARE_READER_EXE), {QString::number(readerPort)},
+                                        readerPort, bareFolder.path());
+            if (!r || !b) {
+                oneCoreSkipped = QStringLiteral("a program did not start serving");
+            } else {
+                settle();
+                oneCore = measureRejected(pinnedReceiver, port, pinnedReader, readerPort, seconds);
+            }
+            stopProcess(pinnedReceiver);
+            stopProcess(pinnedReader);
         }
     }
 
@@ -298,49 +588,66 @@ int main(int argc, char *argv[])
     const quint16 windowPort = ReceiverHarness::freePort();
     QProcess window;
     startAndTime(window, QStringLiteral(BARE_WINDOW_EXE), {QString::number(windowPort)}, windowPort, bareFolder.path());
-    const quint16 readerPort = ReceiverHarness::freePort();
     QProcess reader;
     startAndTime(reader, QStringLiteral(BARE_READER_EXE), {QString::number(readerPort)}, readerPort, bareFolder.path());
+    const quint16 durablePort = ReceiverHarness::freePort();
+    QTemporaryDir durableFolder;
+    const QString durableIni = durableFolder.filePath(QStringLiteral("Quorvantel.ini"));
+    writeFile(durableIni, iniText);
+    qint64 bareCode = 1;
+    QProcess durableServer;
+    startAndTime(durableServer, QStringLiteral(BARE_DURABLE_EXE),
+                 {QString::number(durablePort), durableIni, QString::number(bareCode)}, durablePort, durableFolder.path());
     settle();
     const qint64 receiverRssStart = rssKb(running);
     const qint64 windowRssStart = rssKb(window);
+    const int receiverLibraries = libraryCount(running);
+    const int windowLibraries = libraryCount(window);
 
-    // Rejected frames, each alone; the two halves interleaved against drifting load.
-    Rate rejected;
-    Rate bareRead;
-    const double receiverCpuBefore = cpuMicroseconds(running);
-    const double readerCpuBefore = cpuMicroseconds(reader);
-    for (int slice = 0; slice < Slices; ++slice) {
-        addSlice(rejected, rejectedAlone(port, seconds / Slices), Slices);
-        addSlice(bareRead, rejectedAlone(readerPort, seconds / Slices), Slices);
-    }
-    const double receiverCpuPerFrame = (cpuMicroseconds(running) - receiverCpuBefore) / std::max(1, rejected.frames);
-    const double readerCpuPerFrame = (cpuMicroseconds(reader) - readerCpuBefore) / std::max(1, bareRead.frames);
+    // Rejected frames, each alone.
+    const RejectedFigures rejected = measureRejected(running, port, reader, readerPort, seconds);
     // The bare window program reads the same number of frames, for the memory comparison.
     rejectedAlone(windowPort, seconds);
 
-    // Accepted frames against bare durable replacements of a file of the same size, and the
-    // receiver's own write paths without the receiver around them, to tell where time goes: the
-    // settings write (read the file, replace it durably) and the durable replacement alone.
-    int code = 1;
+    // Accepted frames against the bare durable server. The probe frame of the start-up was counted
+    // by the bare server: its file says where it stands.
+    bareCode = IniText::value(fileBytes(durableIni), RollingCodeSection, Remote3).value_or(QString()).toLongLong();
+    qint64 code = 1;
     Rate accepted;
-    Rate durable;
-    Rate settingsWrite;
-    Rate durableReplace;
-    QTemporaryDir writeFolder;
-    const QString writeIni = writeFolder.filePath(QStringLiteral("Quorvantel.ini"));
-    const QByteArray iniText = fileBytes(receiver.iniPath());
-    const qint64 iniSize = iniText.size();
+    Rate bareDurable;
     for (int slice = 0; slice < Slices; ++slice) {
         addSlice(accepted, acceptedInTurn(port, receiver.iniPath(), code, seconds / Slices), Slices);
-        addSlice(durable, bareDurableLoop(fileBytes(receiver.iniPath()), seconds / Slices), Slices);
-        DurableFile::replace(writeIni, iniText);
-        addSlice(settingsWrite, writeLoop([&](int n) {
-            return Generale::WriteSetting(QStringLiteral("Rolling Code"), QStringLiteral("003"),
-                                          QString::number(code + n), writeIni) == 1;
-        }, seconds / Slices / 2), Slices);
-        addSlice(durableReplace, writeLoop([&](int) { return DurableFile::replace(writeIni, iniText); },
-                                           seconds / Slices / 2), Slices);
+        addSlice(bareDurable, acceptedInTurn(durablePort, durableIni, bareCode, seconds / Slices), Slices);
+    }
+
+    // "Salva": every flag of the remotes set through SettingsFile and committed once, against one
+    // durable replace of the same file, in turns (each save flips the flags, so that each writes).
+    std::vector<double> salva, oneReplace;
+    std::uint64_t replacesPerSalva = 0;
+    {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("Quorvantel.ini"));
+        DurableFile::replace(ini, fullSettingsFile(iniText));
+        for (int round = 0; round < 4 * Slices; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            const std::uint64_t replacesBefore = SettingsFile::replaceCount();
+            SettingsFile settings(ini);
+            for (int n = 1; n <= Generale::RemoteCount; ++n)
+                settings.setValue(Generale::SectionRemotes, Generale::remoteKey(n),
+                                  (n + round) % 2 ? QStringLiteral("1") : QStringLiteral("0"));
+            const bool saved = settings.commit();
+            salva.push_back(microsecondsOf(timer));
+            replacesPerSalva = std::max(replacesPerSalva, SettingsFile::replaceCount() - replacesBefore);
+            const QByteArray bytes = fileBytes(ini);
+            timer.restart();
+            const bool replaced = static_cast<bool>(DurableFile::replace(ini, bytes));
+            oneReplace.push_back(microsecondsOf(timer));
+            if (!saved || !replaced) {
+                std::fprintf(stderr, "the settings could not be saved\n");
+                return 1;
+            }
+        }
     }
 
     settle();
@@ -355,43 +662,60 @@ int main(int argc, char *argv[])
     const qint64 windowRssEnd = rssKb(window);
     const bool receiverAlive = running.state() == QProcess::Running;
 
-    std::printf("receiver bench: %.1f s per rate, %lld frames streamed (%lld to the bare window program)\n\n", seconds,
-                static_cast<long long>(sentToReceiver), static_cast<long long>(sentToWindow));
-    std::printf("%-44s %12s %12s %-8s %6s   %-14s %s\n", "figure", "receiver", "baseline", "unit", "ratio", "target", "");
-    const double rejectedRatio = rejected.perSecond / bareRead.perSecond;
-    printRow({"rejected frames, each alone (vs bare reader)", rejected.perSecond, bareRead.perSecond, "frames/s",
-              ">= 0.5", rejectedRatio >= 0.5});
-    printRow({"  CPU per rejected frame (no target)", receiverCpuPerFrame, readerCpuPerFrame, "us", "-", true});
-    const double acceptedRatio = accepted.perSecond / durable.perSecond;
-    printRow({"accepted frames (vs bare durable replace)", accepted.perSecond, durable.perSecond, "frames/s",
-              ">= 0.8", acceptedRatio >= 0.8});
-    printRow({"  settings write alone (vs bare, no target)", settingsWrite.perSecond, durable.perSecond, "writes/s", "-",
-              true});
-    printRow({"  durable replace alone (vs bare, no target)", durableReplace.perSecond, durable.perSecond, "writes/s",
-              "-", true});
+    std::printf("receiver bench: %.1f s per rate, %d start-up rounds, %lld frames streamed (%lld to the bare window "
+                "program)\n\n",
+                seconds, StartRounds - 1, static_cast<long long>(sentToReceiver), static_cast<long long>(sentToWindow));
+    std::printf("%-50s %11s %11s %-9s %6s   %-11s %s\n", "figure", "receiver", "baseline", "unit", "ratio", "target", "");
+
     const double startReceiver = median(receiverStart);
     const double startBare = median(bareStart);
-    printRow({"start-up to port accepting (median of 7)", startReceiver, startBare, "ms", "<= 1.5",
-              startReceiver <= 1.5 * startBare});
-    printRow({"resident memory after start-up", double(receiverRssStart), double(windowRssStart), "kB", "<= 1.3",
-              receiverRssStart <= 1.3 * windowRssStart});
-    printRow({"resident memory after the frames alone", double(receiverRssAlone), double(windowRssAlone), "kB",
-              "<= 1.3", receiverRssAlone <= 1.3 * windowRssAlone});
-    printRow({"resident memory after the streamed frames", double(receiverRssEnd), double(windowRssEnd), "kB",
-              "<= 1.3", receiverRssEnd <= 1.3 * windowRssEnd});
-    printRow({"growth over the frames alone", double(receiverRssAlone - receiverRssStart),
+    printRow({"start-up to the port accepting (vs window+label)", startReceiver, startBare, "ms", "<= 1.3",
+              startReceiver <= 1.3 * startBare});
+    printRow({"resident memory after start-up (vs window+label)", double(receiverRssStart), double(windowRssStart), "kB",
+              "<= 1.2", receiverRssStart <= 1.2 * windowRssStart});
+    printRow({"  shared libraries mapped (vs window+label)", double(receiverLibraries), double(windowLibraries), "files",
+              "-", std::nullopt});
+    printRow({"start-up with a 1 MB settings file (vs small)", median(paddedStart), median(smallStart), "ms", "<= 3",
+              median(paddedStart) <= 3 * median(smallStart)});
+    if (silentSkipped.isEmpty()) {
+        printRow({"start-up, silent name server, until served", median(silentServe), median(normalServe), "ms", "<= 1.2",
+                  median(silentServe) <= 1.2 * median(normalServe)});
+        printRow({"  the same until the port accepts", median(silentAccept), median(normalAccept), "ms", "-",
+                  std::nullopt});
+    } else {
+        printSkipped("start-up with a silent name server", silentSkipped);
+    }
+    printRow({"rejected frames, each alone (vs bare reader)", rejected.receiver.perSecond, rejected.reader.perSecond,
+              "frames/s", ">= 0.9", rejected.receiver.perSecond >= 0.9 * rejected.reader.perSecond});
+    printRow({"  CPU per rejected frame (vs bare reader)", rejected.receiverCpu, rejected.readerCpu, "us", "<= 1.3",
+              rejected.receiverCpu <= 1.3 * rejected.readerCpu});
+    if (oneCoreSkipped.isEmpty()) {
+        printRow({"rejected frames, client on the same core", oneCore.receiver.perSecond, oneCore.reader.perSecond,
+                  "frames/s", "-", std::nullopt});
+        printRow({"  CPU per rejected frame, one core", oneCore.receiverCpu, oneCore.readerCpu, "us", "-", std::nullopt});
+    } else {
+        printSkipped("rejected frames on one core", oneCoreSkipped);
+    }
+    printRow({"accepted frames (vs bare durable server)", accepted.perSecond, bareDurable.perSecond, "frames/s",
+              ">= 0.85", accepted.perSecond >= 0.85 * bareDurable.perSecond});
+    printRow({"\"Salva\" of 128 flags (vs one durable replace)", median(salva) / 1000, median(oneReplace) / 1000, "ms",
+              "-", std::nullopt});
+    printRow({"memory growth over the frames alone", double(receiverRssAlone - receiverRssStart),
               double(windowRssAlone - windowRssStart), "kB", "<= 1024 kB", receiverRssAlone - receiverRssStart <= 1024});
-    printRow({"growth over all frames", double(receiverRssEnd - receiverRssStart), double(windowRssEnd - windowRssStart),
-              "kB", "<= 1024 kB", receiverRssEnd - receiverRssStart <= 1024});
+    printRow({"memory growth after all frames (streamed too)", double(receiverRssEnd - receiverRssStart),
+              double(windowRssEnd - windowRssStart), "kB", "<= 1024 kB", receiverRssEnd - receiverRssStart <= 1024});
     std::printf("\nframes: %d rejected alone (%d turned away and sent again), %d read by the bare reader; "
-                "%d accepted, %d bare durable replacements of %lld bytes; receiver %s\n",
-                rejected.frames, rejected.turnedAway, bareRead.frames, accepted.frames, durable.frames,
-                static_cast<long long>(iniSize), receiverAlive ? "still running" : "GONE");
+                "%d accepted, %d taken by the bare durable server; on one core %d and %d; "
+                "%d name queries swallowed; %llu file replace(s) per \"Salva\"; receiver %s\n",
+                rejected.receiver.frames, rejected.receiver.turnedAway, rejected.reader.frames, accepted.frames,
+                bareDurable.frames, oneCore.receiver.frames, oneCore.reader.frames, silentQueries,
+                static_cast<unsigned long long>(replacesPerSalva), receiverAlive ? "still running" : "GONE");
 
     if (!receiverAlive)
         std::fprintf(stderr, "the receiver ended: %s, code %d\n",
                      running.exitStatus() == QProcess::CrashExit ? "crashed" : "exited", running.exitCode());
     stopProcess(window);
     stopProcess(reader);
+    stopProcess(durableServer);
     return receiverAlive ? 0 : 1;
 }

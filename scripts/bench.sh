@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks, each figure beside its baseline: the micro-benchmarks, then the
-# running receiver against bare programs (bench_receiver).
+# running receiver against bare programs (bench_receiver). The start-up with a silent name server
+# needs root (it makes a network namespace) and is skipped with a message otherwise.
 #   scripts/bench.sh [micro-benchmark flags]
 #   RECEIVER_BENCH_SECONDS=4 RECEIVER_BENCH_FRAMES=1000000   seconds per rate, frames streamed
 #   BENCH_BUILD_DIR=build/bench                              where to build

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <vector>
+#include <utility>
 
 namespace IniText {
 
@@ -159,7 +160,13 @@ void Document::parse()
         qsizetype end = lf < 0 ? m_text.size() : lf;
         if (lf >= 0 && end > begin && m_text.at(end - 1) == '\r')
             --end;
-        m_lines.push_back(classify(m_text, begin, end, next));
+        Line classified = classify(m_text, begin, end, next);
+        begin = next;
+        // Only section and key lines are ever looked up or moved: blank lines and comments stay in
+        // the text alone, so that a file padded with them costs no memory per line.
+        if (classified.kind == LineKind::Other)
+            continue;
+        m_lines.push_back(std::move(classified));
         const Line &line = m_lines.back();
         const std::size_t index = m_lines.size() - 1;
         if (line.kind == LineKind::Section) {
@@ -172,7 +179,6 @@ void Document::parse()
                 current->keys.insert(folded, index);
             current->lastKey = index;
         }
-        begin = next;
     }
 }
 

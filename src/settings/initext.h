@@ -84,7 +84,7 @@ private:
     const Section *findSection(const QString &section) const;
 
     QByteArray m_text;
-    std::vector<Line> m_lines;
+    std::vector<Line> m_lines; // section and key lines only, in file order
     // Folded section name -> first section of that name; nodes stay put while the map grows.
     std::unordered_map<QString, Section> m_sections;
 };

@@ -1,36 +1,83 @@
 #include "settings/numbers.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 #include <limits>
 
 namespace Numbers {
 
+namespace {
+
+// ASCII only: other scripts' digits and spaces are not numbers here.
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\r' || u == u'\n' || u == u'\v' || u == u'\f';
+}
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+} // namespace
+
 std::optional<double> numericValue(const QString &text)
 {
-    // ASCII digits and blanks only: other scripts' digits and spaces are not numbers here.
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[ \t\r\n\v\f]*([+-]?)([0-9]+\.?[0-9]*|\.[0-9]+)((?:[eE][+-]?[0-9]+)?)[ \t\r\n\v\f]*$)"));
-    const auto match = pattern.match(text);
-    if (!match.hasMatch())
+    // Blanks, an optional sign, digits with at most one point (at least one digit on either side of
+    // it), an optional exponent with at least one digit, blanks. Read by hand: this runs on every
+    // setting and every typed field, and a pattern engine would cost more than the whole reading.
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && isBlank(text.at(i)))
+        ++i;
+    const qsizetype start = i;
+    bool negative = false;
+    if (i < size && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    bool significantDigit = false;
+    qsizetype digits = 0;
+    for (; i < size && isDigit(text.at(i)); ++i, ++digits)
+        significantDigit = significantDigit || text.at(i) != u'0';
+    if (i < size && text.at(i) == u'.') {
+        ++i;
+        for (; i < size && isDigit(text.at(i)); ++i, ++digits)
+            significantDigit = significantDigit || text.at(i) != u'0';
+    }
+    if (digits == 0)
         return std::nullopt;
+    if (i < size && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        qsizetype j = i + 1;
+        if (j < size && (text.at(j) == u'+' || text.at(j) == u'-'))
+            ++j;
+        const qsizetype exponentDigits = j;
+        while (j < size && isDigit(text.at(j)))
+            ++j;
+        if (j == exponentDigits)
+            return std::nullopt;
+        i = j;
+    }
+    const qsizetype end = i;
+    while (i < size && isBlank(text.at(i)))
+        ++i;
+    if (i != size)
+        return std::nullopt;
+
     bool ok = false;
-    const double value = (match.captured(1) + match.captured(2) + match.captured(3)).toDouble(&ok);
+    const double value = QStringView(text).mid(start, end - start).toDouble(&ok);
     if (ok)
         return value;
     // The text is a well-formed number, so a refusal means its magnitude is out of reach of a double.
     // Too large reads as an infinity (never inside any range); too small as the nearest value that
     // keeps its sign, so that rounding down still gives -1 for a tiny negative number.
-    const bool negative = match.captured(1) == QLatin1String("-");
     if (std::isinf(value))
         return value;
-    if (!match.captured(2).contains(QRegularExpression(QStringLiteral("[1-9]"))))
+    if (!significantDigit)
         return 0.0;
     const double tiny = std::numeric_limits<double>::denorm_min();
     return negative ? -tiny : tiny;
 }
-
 std::int64_t leadingWholeNumber(const QString &text)
 {
     constexpr std::int64_t Limit = Saturation;

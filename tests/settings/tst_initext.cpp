@@ -15,6 +15,7 @@ private slots:
     void longValuesAreCut();
     void withValue_data();
     void withValue();
+    void severalChangesAmongBlankLines();
     void writtenValueReadsBack_data();
     void writtenValueReadsBack();
     void isStorable_data();
@@ -160,6 +161,23 @@ void TestIniText::withValue()
     QFETCH(QString, value);
     QFETCH(QByteArray, expected);
     QCOMPARE(IniText::withValue(text, section, key, value), expected);
+}
+
+// One document changed several times, as a save of many values does: every change finds its line
+// past blank lines and comments that earlier changes moved.
+void TestIniText::severalChangesAmongBlankLines()
+{
+    const QByteArray padding = QByteArray(1000, '\n') + "; note\n\n";
+    IniText::Document document("[A]\nk=1\n" + padding + "j=2\n" + padding + "[B]\n" + padding + "m=3\n");
+    QVERIFY(document.setValue(u"A"_s, u"k"_s, u"longer"_s));
+    QVERIFY(document.setValue(u"A"_s, u"j"_s, u"22"_s));
+    QVERIFY(document.setValue(u"B"_s, u"m"_s, QString()));
+    QVERIFY(document.setValue(u"A"_s, u"n"_s, u"4"_s));
+    QVERIFY(document.setValue(u"B"_s, u"m"_s, u"33"_s));
+    QCOMPARE(document.text(),
+             "[A]\nk=longer\n" + padding + "j=22\nn=4\n" + padding + "[B]\n" + padding + "m=33\n");
+    QCOMPARE(document.value(u"A"_s, u"j"_s), std::optional<QString>(u"22"_s));
+    QCOMPARE(document.value(u"B"_s, u"m"_s), std::optional<QString>(u"33"_s));
 }
 
 void TestIniText::writtenValueReadsBack_data()
