@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,8 +26,8 @@ const QString WorkedExampleFrame = QStringLiteral("FFFFE7C1D598FFFFFE7");
 
 void judgeFrame(benchmark::State &state)
 {
-    const CommandFrame::Receiver receiver{
-        1, [](int remote) { return remote == 3; }, [](int) { return std::int32_t{1}; }, 615};
+    const CommandFrame::Receiver receiver{1, [](int remote) { return remote == 3; },
+                                          [](int) { return std::int32_t{1}; }, 615};
     if (!CommandFrame::judge(WorkedExampleFrame, CommandFrame::Length, receiver).accepted()) {
         state.SkipWithError("the remote 3 frame at 10:15 is not accepted");
         return;
@@ -69,14 +69,19 @@ void settingsWrite(benchmark::State &state)
     }
     std::int32_t code = 2;
     for (auto _ : state) {
-        if (Generale::WriteSetting(Generale::SectionRollingCode, QStringLiteral("003"), QString::number(code++), path) == 0) {
+        if (Generale::WriteSetting(Generale::SectionRollingCode, QStringLiteral("003"), QString::number(code++),
+                                   path) == 0) {
             state.SkipWithError("write refused");
             break;
         }
     }
     state.counters["file_bytes"] = static_cast<double>(QFile(path).size());
 }
-BENCHMARK(settingsWrite)->Name("write/settings_rolling_code")->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(settingsWrite)
+    ->Name("write/settings_rolling_code")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
 
 // Baseline: write the same number of bytes to a temporary file, flush it, rename it over the old
 // one and flush the folder, with nothing else around it.
@@ -86,8 +91,8 @@ bool bareDurableWrite(const std::string &folder, const std::string &path, const 
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool written = ::write(fd, data.constData(), static_cast<std::size_t>(data.size())) == data.size()
-                         && ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, data.constData(), static_cast<std::size_t>(data.size())) == data.size() && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0)
         return false;
@@ -162,6 +167,7 @@ int main(int argc, char **argv)
     const auto settings = reporter.medianTime("write/settings_rolling_code");
     const auto bare = reporter.medianTime("write/bare_baseline");
     if (settings && bare && *bare > 0)
-        std::printf("ratio settings write / bare durable write: %.2f (medians %.1f us / %.1f us)\n", *settings / *bare, *settings, *bare);
+        std::printf("ratio settings write / bare durable write: %.2f (medians %.1f us / %.1f us)\n", *settings / *bare,
+                    *settings, *bare);
     return 0;
 }

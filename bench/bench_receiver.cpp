@@ -304,8 +304,8 @@ public:
             m_error = QStringLiteral("needs root (network namespaces)");
             return;
         }
-        for (const QString &candidate : {QStandardPaths::findExecutable(QStringLiteral("ip")), QStringLiteral("/usr/sbin/ip"),
-                                         QStringLiteral("/sbin/ip")}) {
+        for (const QString &candidate : {QStandardPaths::findExecutable(QStringLiteral("ip")),
+                                         QStringLiteral("/usr/sbin/ip"), QStringLiteral("/sbin/ip")}) {
             if (!candidate.isEmpty() && QFile::exists(candidate)) {
                 m_ip = candidate;
                 break;
@@ -329,14 +329,15 @@ public:
         m_etcCreated = !QDir(QStringLiteral("/etc/netns")).exists();
         m_etc = QStringLiteral("/etc/netns/") + m_name;
         QFile resolv(m_etc + QStringLiteral("/resolv.conf"));
-        if (!QDir().mkpath(m_etc) || !resolv.open(QIODevice::WriteOnly)
-            || resolv.write("nameserver 127.0.0.1\n") <= 0) {
+        if (!QDir().mkpath(m_etc) || !resolv.open(QIODevice::WriteOnly) ||
+            resolv.write("nameserver 127.0.0.1\n") <= 0) {
             m_error = QStringLiteral("cannot write ") + resolv.fileName();
             return;
         }
         resolv.close();
         m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-        const int inside = ::open(QFile::encodeName(QStringLiteral("/run/netns/") + m_name).constData(), O_RDONLY | O_CLOEXEC);
+        const int inside =
+            ::open(QFile::encodeName(QStringLiteral("/run/netns/") + m_name).constData(), O_RDONLY | O_CLOEXEC);
         m_entered = m_home >= 0 && inside >= 0 && ::setns(inside, CLONE_NEWNET) == 0;
         if (inside >= 0)
             ::close(inside);
@@ -398,7 +399,8 @@ private:
     {
         QProcess process;
         process.start(m_ip, arguments);
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
     }
 
     QString m_name;
@@ -448,7 +450,10 @@ void printRow(const Row &row)
 {
     const double ratio = row.baseline != 0 ? row.measured / row.baseline : 0;
     std::printf("%-50s %11.1f %11.1f %-9s %6.2f   %-11s %s\n", row.figure, row.measured, row.baseline, row.unit, ratio,
-                row.target, !row.met ? "" : *row.met ? "met" : "MISSED");
+                row.target,
+                !row.met   ? ""
+                : *row.met ? "met"
+                           : "MISSED");
 }
 
 void printSkipped(const char *figure, const QString &why)
@@ -496,7 +501,8 @@ int main(int argc, char *argv[])
         const auto r = startAndTime(a, receiverExe, {}, port, receiver.folder());
         stopProcess(a);
         QProcess b;
-        const auto w = startAndTime(b, QStringLiteral(BARE_WINDOW_EXE), {QString::number(port)}, port, bareFolder.path());
+        const auto w =
+            startAndTime(b, QStringLiteral(BARE_WINDOW_EXE), {QString::number(port)}, port, bareFolder.path());
         stopProcess(b);
         QProcess c;
         const auto s = startAndTime(c, receiverExe, {QStringLiteral("--settings"), smallIni}, port, receiver.folder());
@@ -527,16 +533,21 @@ int main(int argc, char *argv[])
             silentSkipped = nameServer.error();
         } else {
             const QString lookupIni = receiver.filePath(QStringLiteral("lookup.ini"));
-            writeFile(lookupIni, ReceiverHarness::withReceiverSetting(iniText, QStringLiteral("PaginaIP"),
-                                                                      QStringLiteral("http://indirizzo.quorvantel.test/ip")));
+            writeFile(lookupIni,
+                      ReceiverHarness::withReceiverSetting(iniText, QStringLiteral("PaginaIP"),
+                                                           QStringLiteral("http://indirizzo.quorvantel.test/ip")));
             for (int round = 0; round < StartRounds && silentSkipped.isEmpty(); ++round) {
                 QProcess a;
-                const auto normal = startAndTime(a, nameServer.ip(), nameServer.launcher() + QStringList{receiverExe, QStringLiteral("--settings"), smallIni},
+                const auto normal = startAndTime(a, nameServer.ip(),
+                                                 nameServer.launcher() +
+                                                     QStringList{receiverExe, QStringLiteral("--settings"), smallIni},
                                                  port, receiver.folder());
                 stopProcess(a);
                 nameServer.swallow();
                 QProcess b;
-                const auto silent = startAndTime(b, nameServer.ip(), nameServer.launcher() + QStringList{receiverExe, QStringLiteral("--settings"), lookupIni},
+                const auto silent = startAndTime(b, nameServer.ip(),
+                                                 nameServer.launcher() +
+                                                     QStringList{receiverExe, QStringLiteral("--settings"), lookupIni},
                                                  port, receiver.folder());
                 // Still waiting for its answer when it is stopped: the queries must have been asked.
                 QThread::msleep(200);
@@ -597,7 +608,8 @@ int main(int argc, char *argv[])
     qint64 bareCode = 1;
     QProcess durableServer;
     startAndTime(durableServer, QStringLiteral(BARE_DURABLE_EXE),
-                 {QString::number(durablePort), durableIni, QString::number(bareCode)}, durablePort, durableFolder.path());
+                 {QString::number(durablePort), durableIni, QString::number(bareCode)}, durablePort,
+                 durableFolder.path());
     settle();
     const qint64 receiverRssStart = rssKb(running);
     const qint64 windowRssStart = rssKb(window);
@@ -665,23 +677,24 @@ int main(int argc, char *argv[])
     std::printf("receiver bench: %.1f s per rate, %d start-up rounds, %lld frames streamed (%lld to the bare window "
                 "program)\n\n",
                 seconds, StartRounds - 1, static_cast<long long>(sentToReceiver), static_cast<long long>(sentToWindow));
-    std::printf("%-50s %11s %11s %-9s %6s   %-11s %s\n", "figure", "receiver", "baseline", "unit", "ratio", "target", "");
+    std::printf("%-50s %11s %11s %-9s %6s   %-11s %s\n", "figure", "receiver", "baseline", "unit", "ratio", "target",
+                "");
 
     const double startReceiver = median(receiverStart);
     const double startBare = median(bareStart);
     printRow({"start-up to the port accepting (vs window+label)", startReceiver, startBare, "ms", "<= 1.3",
               startReceiver <= 1.3 * startBare});
-    printRow({"resident memory after start-up (vs window+label)", double(receiverRssStart), double(windowRssStart), "kB",
-              "<= 1.2", receiverRssStart <= 1.2 * windowRssStart});
-    printRow({"  shared libraries mapped (vs window+label)", double(receiverLibraries), double(windowLibraries), "files",
-              "-", std::nullopt});
+    printRow({"resident memory after start-up (vs window+label)", double(receiverRssStart), double(windowRssStart),
+              "kB", "<= 1.2", receiverRssStart <= 1.2 * windowRssStart});
+    printRow({"  shared libraries mapped (vs window+label)", double(receiverLibraries), double(windowLibraries),
+              "files", "-", std::nullopt});
     printRow({"start-up with a 1 MB settings file (vs small)", median(paddedStart), median(smallStart), "ms", "<= 3",
               median(paddedStart) <= 3 * median(smallStart)});
     if (silentSkipped.isEmpty()) {
-        printRow({"start-up, silent name server, until served", median(silentServe), median(normalServe), "ms", "<= 1.2",
-                  median(silentServe) <= 1.2 * median(normalServe)});
-        printRow({"  the same until the port accepts", median(silentAccept), median(normalAccept), "ms", "-",
-                  std::nullopt});
+        printRow({"start-up, silent name server, until served", median(silentServe), median(normalServe), "ms",
+                  "<= 1.2", median(silentServe) <= 1.2 * median(normalServe)});
+        printRow(
+            {"  the same until the port accepts", median(silentAccept), median(normalAccept), "ms", "-", std::nullopt});
     } else {
         printSkipped("start-up with a silent name server", silentSkipped);
     }
@@ -692,7 +705,8 @@ int main(int argc, char *argv[])
     if (oneCoreSkipped.isEmpty()) {
         printRow({"rejected frames, client on the same core", oneCore.receiver.perSecond, oneCore.reader.perSecond,
                   "frames/s", "-", std::nullopt});
-        printRow({"  CPU per rejected frame, one core", oneCore.receiverCpu, oneCore.readerCpu, "us", "-", std::nullopt});
+        printRow(
+            {"  CPU per rejected frame, one core", oneCore.receiverCpu, oneCore.readerCpu, "us", "-", std::nullopt});
     } else {
         printSkipped("rejected frames on one core", oneCoreSkipped);
     }
@@ -701,7 +715,8 @@ int main(int argc, char *argv[])
     printRow({"\"Salva\" of 128 flags (vs one durable replace)", median(salva) / 1000, median(oneReplace) / 1000, "ms",
               "-", std::nullopt});
     printRow({"memory growth over the frames alone", double(receiverRssAlone - receiverRssStart),
-              double(windowRssAlone - windowRssStart), "kB", "<= 1024 kB", receiverRssAlone - receiverRssStart <= 1024});
+              double(windowRssAlone - windowRssStart), "kB", "<= 1024 kB",
+              receiverRssAlone - receiverRssStart <= 1024});
     printRow({"memory growth after all frames (streamed too)", double(receiverRssEnd - receiverRssStart),
               double(windowRssEnd - windowRssStart), "kB", "<= 1024 kB", receiverRssEnd - receiverRssStart <= 1024});
     std::printf("\nframes: %d rejected alone (%d turned away and sent again), %d read by the bare reader; "

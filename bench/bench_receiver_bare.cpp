@@ -63,8 +63,8 @@ public:
         const int fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
-        const bool written = ::write(fd, data.constData(), static_cast<size_t>(data.size())) == data.size()
-            && ::fsync(fd) == 0;
+        const bool written =
+            ::write(fd, data.constData(), static_cast<size_t>(data.size())) == data.size() && ::fsync(fd) == 0;
         ::close(fd);
         if (!written || ::rename(m_temporary.constData(), m_target.constData()) != 0)
             return false;
@@ -95,10 +95,16 @@ public:
     }
 
 #ifdef BARE_DURABLE
-    void setCounter(DurableCounter *counter) { m_counter = counter; }
+    void setCounter(DurableCounter *counter)
+    {
+        m_counter = counter;
+    }
 #endif
 
-    bool listen() { return m_server.listen(QHostAddress::Any, m_port); }
+    bool listen()
+    {
+        return m_server.listen(QHostAddress::Any, m_port);
+    }
 
 private:
     void take()

@@ -35,8 +35,8 @@ void require(bool condition)
 
 std::int32_t readInt32(const std::uint8_t *p)
 {
-    const std::uint32_t u = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16
-                            | std::uint32_t{p[3]} << 24;
+    const std::uint32_t u =
+        std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
     std::int32_t value;
     std::memcpy(&value, &u, sizeof value);
     return value;
@@ -92,8 +92,8 @@ Outcome referenceOutcome(const std::uint8_t *frame, std::size_t size, int bytesT
         return Outcome::NotHexadecimal;
     if (f->remoteIndex < 1 || f->remoteIndex > 128)
         return Outcome::RemoteOutOfRange;
-    const std::int64_t sum = std::int64_t{f->receiverNumber} + f->remoteIndex + f->channel + f->spareNibble
-                             + f->receivedCode;
+    const std::int64_t sum =
+        std::int64_t{f->receiverNumber} + f->remoteIndex + f->channel + f->spareNibble + f->receivedCode;
     if (frame[18] != "0123456789ABCDEF"[sum % 16])
         return Outcome::WrongCheckDigit;
     if (setup.receiverNumber != f->receiverNumber)
@@ -194,8 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Any field values from the trailer survive encode and decode.
     if (trailer) {
-        const Fields fields{readInt32(trailer) & 0xFFFFF, trailer[10], trailer[11], (trailer[8] | trailer[9] << 8) & 0xFFF,
-                            trailer[9] & 0xF, readInt32(trailer + 4) & 0xFFFFF};
+        const Fields fields{readInt32(trailer) & 0xFFFFF,           trailer[10],      trailer[11],
+                            (trailer[8] | trailer[9] << 8) & 0xFFF, trailer[9] & 0xF, readInt32(trailer + 4) & 0xFFFFF};
         checkRoundTrip(fields);
     }
     return 0;

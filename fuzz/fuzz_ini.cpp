@@ -8,11 +8,11 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -61,7 +61,8 @@ QString expectedReading(const QString &written)
     const QString text = fromUtf8(bytes);
     qsizetype units = 0;
     for (int characters = 0; characters < IniText::MaxValueLength && units < text.size(); ++characters)
-        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate() ? 2 : 1;
+        units +=
+            text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate() ? 2 : 1;
     return text.left(units);
 }
 
@@ -124,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // The write reads back as the rules transform it, and writing it again changes nothing.
-    checkInvariant(IniText::value(after, section, key) == std::optional<QString>(expectedReading(value)), "written value reads back");
+    checkInvariant(IniText::value(after, section, key) == std::optional<QString>(expectedReading(value)),
+                   "written value reads back");
     checkInvariant(IniText::withValue(after, section, key, value) == after, "writing again changes nothing");
 
     // Only one stretch changed, and it removed no line break: every other line is kept byte for byte.
@@ -132,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     while (prefix < text.size() && prefix < after.size() && text[prefix] == after[prefix])
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < text.size() - prefix && suffix < after.size() - prefix
-           && text[text.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    while (suffix < text.size() - prefix && suffix < after.size() - prefix &&
+           text[text.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
     checkInvariant(!text.mid(prefix, text.size() - prefix - suffix).contains('\n'), "no line break removed");
     const qsizetype addedBreaks = after.count('\n') - text.count('\n');
@@ -144,7 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const QString &otherKey : names.keys) {
             if (same(otherSection, section) && same(otherKey, key))
                 continue;
-            checkInvariant(IniText::value(after, otherSection, otherKey) == IniText::value(text, otherSection, otherKey), "other values unchanged");
+            checkInvariant(IniText::value(after, otherSection, otherKey) ==
+                               IniText::value(text, otherSection, otherKey),
+                           "other values unchanged");
         }
     }
 

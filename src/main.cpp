@@ -17,14 +17,16 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
 
     // Without any display the receiver still runs and serves frames, on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationVersion(
-        QStringLiteral("%1.%2.%3").arg(QUORVANTEL_VERSION_MAJOR).arg(QUORVANTEL_VERSION_MINOR).arg(QUORVANTEL_VERSION_PATCH));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(QUORVANTEL_VERSION_MAJOR)
+                                            .arg(QUORVANTEL_VERSION_MINOR)
+                                            .arg(QUORVANTEL_VERSION_PATCH));
     // Ties the windows to the installed desktop entry (icon and name in the task bar, Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORVANTEL_APP_ID));
     // Every window, message boxes and the About window included, carries the traffic light.

@@ -26,7 +26,8 @@ std::optional<QByteArray> readRegularFile(const QString &path)
         ~FdCloser() { ::close(fd); }
     } closer{fd};
 
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxEntrySize)
         return std::nullopt;
 
@@ -47,12 +48,11 @@ std::optional<QByteArray> readRegularFile(const QString &path)
 
 } // namespace
 
-QString autostartEntryPath(const QString &executableBaseName, const QString &xdgConfigHome,
-                           const QString &home)
+QString autostartEntryPath(const QString &executableBaseName, const QString &xdgConfigHome, const QString &home)
 {
-    if (executableBaseName.isEmpty() || executableBaseName.contains(QLatin1Char('/'))
-        || executableBaseName == QLatin1String(".") || executableBaseName == QLatin1String("..")
-        || executableBaseName.contains(QChar::Null))
+    if (executableBaseName.isEmpty() || executableBaseName.contains(QLatin1Char('/')) ||
+        executableBaseName == QLatin1String(".") || executableBaseName == QLatin1String("..") ||
+        executableBaseName.contains(QChar::Null))
         return {};
     // Relative values of the variable are to be ignored, as if it were unset.
     QString config = xdgConfigHome;
@@ -88,8 +88,8 @@ std::optional<QString> desktopEntryExec(QStringView text)
 
 bool StartsWithWindows(const QString &executableBaseName)
 {
-    const QString path = autostartEntryPath(executableBaseName, qEnvironmentVariable("XDG_CONFIG_HOME"),
-                                            QDir::homePath());
+    const QString path =
+        autostartEntryPath(executableBaseName, qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
     if (path.isEmpty())
         return false;
     const std::optional<QByteArray> data = readRegularFile(path);

@@ -11,8 +11,7 @@ namespace TrayIcona {
 // The autostart entry for the executable: <config>/autostart/<name>.desktop, where <config> is
 // xdgConfigHome when it is an absolute path and <home>/.config otherwise. Empty for a name that is
 // not a plain file name.
-QString autostartEntryPath(const QString &executableBaseName, const QString &xdgConfigHome,
-                           const QString &home);
+QString autostartEntryPath(const QString &executableBaseName, const QString &xdgConfigHome, const QString &home);
 
 // The Exec value of the [Desktop Entry] group of a desktop entry's text, trimmed; nothing when the
 // group or the key is missing.

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
-CommandButton::CommandButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {}
+CommandButton::CommandButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+{
+}
 
 void CommandButton::setWrapsText(bool wraps)
 {
@@ -47,8 +49,8 @@ int CommandButton::heightForWidth(int width) const
     const QRect contents = captionRect();
     const int horizontalPadding = this->width() - contents.width();
     const int verticalPadding = this->height() - contents.height();
-    const QRect needed = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - horizontalPadding), 100000),
-                                                    captionFlags(), text());
+    const QRect needed =
+        fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - horizontalPadding), 100000), captionFlags(), text());
     return std::max(QPushButton::sizeHint().height(), needed.height() + verticalPadding);
 }
 
@@ -79,6 +81,5 @@ void CommandButton::paintEvent(QPaintEvent *event)
     painter.drawControl(QStyle::CE_PushButton, option);
     QStyleOptionButton textOption;
     initStyleOption(&textOption);
-    painter.drawItemText(captionRect(), captionFlags(), textOption.palette, isEnabled(), text(),
-                         QPalette::ButtonText);
+    painter.drawItemText(captionRect(), captionFlags(), textOption.palette, isEnabled(), text(), QPalette::ButtonText);
 }

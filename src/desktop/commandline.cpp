@@ -12,7 +12,8 @@ namespace CommandLine {
 std::optional<int> apply(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ricevitore di comandi a codice variabile (rolling code) via TCP."));
+    parser.setApplicationDescription(
+        QStringLiteral("Ricevitore di comandi a codice variabile (rolling code) via TCP."));
     // Our own help option: Qt's carries an English description the Italian translation lacks.
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Mostra questo aiuto."));
@@ -41,9 +42,9 @@ std::optional<int> apply(const QStringList &arguments)
     const QString settings = SettingsLocation::resolve(inputs, parser.value(settingsOption));
     // Only the user's configuration folder is made on the first write; a folder named with
     // --settings must exist, as one beside the executable does.
-    const bool userFolder = !parser.isSet(settingsOption) && !inputs.fileBesideExecutable
-        && SettingsLocation::runsInstalled(inputs)
-        && settings != SettingsLocation::portablePath(inputs.applicationDir, inputs.executableBaseName);
+    const bool userFolder =
+        !parser.isSet(settingsOption) && !inputs.fileBesideExecutable && SettingsLocation::runsInstalled(inputs) &&
+        settings != SettingsLocation::portablePath(inputs.applicationDir, inputs.executableBaseName);
     SettingsLocation::setCurrentFile(settings, userFolder);
     qCInfo(lcDesktop).noquote() << "Quorvantel" << QCoreApplication::applicationVersion() << "starting, pid"
                                 << QCoreApplication::applicationPid() << "- settings file:" << settings;

@@ -22,10 +22,10 @@ const QColor DarkBlue(0, 0, 128);
 constexpr int BandHeight = 5;
 
 const QString Caption = QStringLiteral("Informazioni su...");
-const QString LegalNotice = QStringLiteral(
-    "Avvertenza: questo ricevitore dimostrativo è fornito così com'è, senza garanzie di alcun tipo. "
-    "Non usarlo per comandare impianti da cui dipende la sicurezza di persone o cose. Copia e "
-    "distribuzione sono soggette alle leggi sul diritto d'autore.");
+const QString LegalNotice =
+    QStringLiteral("Avvertenza: questo ricevitore dimostrativo è fornito così com'è, senza garanzie di alcun tipo. "
+                   "Non usarlo per comandare impianti da cui dipende la sicurezza di persone o cose. Copia e "
+                   "distribuzione sono soggette alle leggi sul diritto d'autore.");
 
 QFont arial(qreal pointSize, bool bold)
 {
@@ -74,8 +74,8 @@ QFrame *makeLine(QWidget *parent, const QString &name, int y, const QColor &colo
 } // namespace
 
 Frm_About::Frm_About(QWidget *mainWindow)
-    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_mainWindow(mainWindow)
+    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("Frm_About"));
     setWindowTitle(Caption);
@@ -140,7 +140,8 @@ void Frm_About::buildControls()
 
     Lab_EMail = makeLabel(this, QStringLiteral("Lab_EMail"), QStringLiteral("Indirizzo di posta elettronica"),
                           QRect(8, 200, 0, 0), arial(8.25, false), DarkBlue, Qt::AlignLeft | Qt::AlignTop);
-    Lab_EMail->setAccessibleDescription(QStringLiteral("Indirizzo di posta elettronica: scrive un nuovo messaggio a questo indirizzo"));
+    Lab_EMail->setAccessibleDescription(
+        QStringLiteral("Indirizzo di posta elettronica: scrive un nuovo messaggio a questo indirizzo"));
     Lab_EMail->setText(AppInfo::ContactEMail);
     Lab_EMail->adjustSize();
     Lab_EMail->setMouseTracking(true);

@@ -34,9 +34,9 @@ static void initDesktopResources()
 }
 
 Frm_Ricevi::Frm_Ricevi(Services services, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_services(std::move(services))
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      m_services(std::move(services))
 {
     initDesktopResources();
     if (!m_services.tray)
@@ -62,7 +62,8 @@ void Frm_Ricevi::connectControls()
 {
     connect(m_ui.MenuEsci, &QAction::triggered, this, &Frm_Ricevi::MenuEsci_Click);
     // The indicator only shows what start-up read; choosing the item must not change it.
-    connect(m_ui.MenuAvvioAuto, &QAction::triggered, this, [this] { m_ui.MenuAvvioAuto->setChecked(m_startsWithSession); });
+    connect(m_ui.MenuAvvioAuto, &QAction::triggered, this,
+            [this] { m_ui.MenuAvvioAuto->setChecked(m_startsWithSession); });
     connect(m_ui.MenuRiconnetti, &QAction::triggered, this, &Frm_Ricevi::MenuRiconnetti_Click);
     connect(m_ui.MenuConfigura, &QAction::triggered, this, &Frm_Ricevi::MenuConfigura_Click);
     connect(m_ui.MenuSalvaConf, &QAction::triggered, this, &Frm_Ricevi::MenuSalvaConf_Click);
@@ -134,8 +135,11 @@ void Frm_Ricevi::Form_Load()
 
     // Never before listening: a slow or silent network must not hold the port closed. A new start-up
     // cancels the lookup still running.
-    m_publicAddress->start(settings.value(Generale::SectionReceiver, ReceiverKeys::entry(ReceiverKeys::Key::PublicAddressPage).name,
-                                          m_services.publicAddressUrl).trimmed());
+    m_publicAddress->start(settings
+                               .value(Generale::SectionReceiver,
+                                      ReceiverKeys::entry(ReceiverKeys::Key::PublicAddressPage).name,
+                                      m_services.publicAddressUrl)
+                               .trimmed());
 
     // The tab strip starts with the focus, drawn as keyboard focus so that the user sees where it is.
     setAttribute(Qt::WA_KeyboardFocusChange);
@@ -324,8 +328,8 @@ void Frm_Ricevi::Cmd_ResetTelecomandi_Click()
 void Frm_Ricevi::MenuConfigura_Click()
 {
     if (m_services.showMessage(QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"),
-                               QStringLiteral("Configurazione del ricevitore"), Messages::QuestionYesNo)
-        == Messages::No)
+                               QStringLiteral("Configurazione del ricevitore"),
+                               Messages::QuestionYesNo) == Messages::No)
         return;
 
     m_receiver->close();

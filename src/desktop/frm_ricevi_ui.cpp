@@ -141,8 +141,8 @@ void Frm_RiceviUi::buildMenus(QMainWindow *window)
     MenuAvvioAuto = action(menuOpzioni, QStringLiteral("MenuAvvioAuto"), QStringLiteral("Avvio Automatico"));
     MenuAvvioAuto->setCheckable(true);
     separatorAction(menuOpzioni, QStringLiteral("MenuNull0"));
-    MenuCreaCollegamento = action(menuOpzioni, QStringLiteral("MenuCreaCollegamento"),
-                                  QStringLiteral("Crea collegamento sul desktop"));
+    MenuCreaCollegamento =
+        action(menuOpzioni, QStringLiteral("MenuCreaCollegamento"), QStringLiteral("Crea collegamento sul desktop"));
     MenuEliminaCollegamento = action(menuOpzioni, QStringLiteral("MenuEliminaCollegamento"),
                                      QStringLiteral("Elimina collegamento dal desktop"));
     separatorAction(menuOpzioni, QStringLiteral("MenuNull1"));
@@ -153,7 +153,6 @@ void Frm_RiceviUi::buildMenus(QMainWindow *window)
     QMenu *menuAbout0 = window->menuBar()->addMenu(QStringLiteral("&?"));
     menuAbout0->setObjectName(QStringLiteral("MenuAbout0"));
     MenuAbout = action(menuAbout0, QStringLiteral("MenuAbout"), QStringLiteral("Informazioni  su..."));
-
 }
 
 void Frm_RiceviUi::setupUi(QMainWindow *window)
@@ -187,11 +186,25 @@ void Frm_RiceviUi::setupUi(QMainWindow *window)
     SSTab->setAccessibleName(QStringLiteral("Schede del ricevitore"));
 
     // Keyboard order across the tabs; Qt skips whatever is hidden or disabled.
-    const QList<QWidget *> order{SSTab,          Txt_Porta,          Txt_Chn[0],           Cmd_Esegui[0],
-                                 Txt_Chn[1],     Cmd_Esegui[1],      Txt_Chn[2],           Cmd_Esegui[2],
-                                 Txt_Chn[3],     Cmd_Esegui[3],      Lst_Telecomandi,      Cmd_SelezionaTutto,
-                                 Cmd_DeselezionaTutto, Cmd_InvertiSelezione, Cmd_ResetTelecomandi, Cmd_Rileggi,
-                                 Cmd_Salva,      Txt_NumeroD,        Txt_Suono};
+    const QList<QWidget *> order{SSTab,
+                                 Txt_Porta,
+                                 Txt_Chn[0],
+                                 Cmd_Esegui[0],
+                                 Txt_Chn[1],
+                                 Cmd_Esegui[1],
+                                 Txt_Chn[2],
+                                 Cmd_Esegui[2],
+                                 Txt_Chn[3],
+                                 Cmd_Esegui[3],
+                                 Lst_Telecomandi,
+                                 Cmd_SelezionaTutto,
+                                 Cmd_DeselezionaTutto,
+                                 Cmd_InvertiSelezione,
+                                 Cmd_ResetTelecomandi,
+                                 Cmd_Rileggi,
+                                 Cmd_Salva,
+                                 Txt_NumeroD,
+                                 Txt_Suono};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -212,9 +225,9 @@ QWidget *Frm_RiceviUi::buildTabReceiver(const QFont &font)
     for (int n = 0; n < 4; ++n)
         channelCaptions.append(QStringLiteral("Funzione %1° canale:").arg(n + 1));
     int captionWidth = 0;
-    for (const QString &caption : channelCaptions + QStringList{QStringLiteral("Indirizzo IP privato:"),
-                                                                QStringLiteral("Indirizzo IP pubblico:"),
-                                                                QStringLiteral("Frame in arrivo:")})
+    for (const QString &caption :
+         channelCaptions + QStringList{QStringLiteral("Indirizzo IP privato:"),
+                                       QStringLiteral("Indirizzo IP pubblico:"), QStringLiteral("Frame in arrivo:")})
         captionWidth = std::max(captionWidth, metrics.horizontalAdvance(caption));
 
     // Fields start where the layout puts them, or further right where the captions need it in the
@@ -233,8 +246,8 @@ QWidget *Frm_RiceviUi::buildTabReceiver(const QFont &font)
     const auto line = [this](int topTwips) { return QRect(px(240), pageTop(topTwips) + 1, px(5760) - px(240), 2); };
 
     const int hostLeft = std::max(px(840), captionLeft + metrics.horizontalAdvance(QStringLiteral("Host:")) + 8);
-    auto *hostCaption = captionLabel(tab, QStringLiteral("Lab_Server(3)"), QStringLiteral("Host:"),
-                                     span(captionLeft, 600, hostLeft));
+    auto *hostCaption =
+        captionLabel(tab, QStringLiteral("Lab_Server(3)"), QStringLiteral("Host:"), span(captionLeft, 600, hostLeft));
     Lab_IP[2] = valueField(tab, QStringLiteral("Lab_IP(2)"), QStringLiteral("Nome del computer"),
                            span(hostLeft, 600, hostLeft + px(2775)), hostCaption);
     auto *privateCaption = captionLabel(tab, QStringLiteral("Lab_Server(2)"), QStringLiteral("Indirizzo IP privato:"),
@@ -267,9 +280,10 @@ QWidget *Frm_RiceviUi::buildTabReceiver(const QFont &font)
                              QStringLiteral("Programma che si attiva alla pressione del %1 tasto sul telecomando")
                                  .arg(QLatin1String(ordinals[n])),
                              caption.chopped(1), span(fieldLeft, top, buttonLeft - 6));
-        Cmd_Esegui[n] = button(tab, QStringLiteral("Cmd_Esegui(%1)").arg(n), QStringLiteral(">"),
-                               QStringLiteral("Esegui la funzione associata al %1 canale").arg(QLatin1String(ordinals[n])),
-                               span(buttonLeft, top, rightEdge));
+        Cmd_Esegui[n] =
+            button(tab, QStringLiteral("Cmd_Esegui(%1)").arg(n), QStringLiteral(">"),
+                   QStringLiteral("Esegui la funzione associata al %1 canale").arg(QLatin1String(ordinals[n])),
+                   span(buttonLeft, top, rightEdge));
     }
     return tab;
 }

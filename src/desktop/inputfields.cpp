@@ -11,8 +11,9 @@ bool dropsNumericKey(int key, const QString &text, bool control)
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace)
         return false;
     const bool digit = text.size() == 1 && text.at(0).unicode() < 128 && text.at(0).isDigit() && !control;
-    const bool characterKey = (!text.isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Delete)
-        || (control && key >= Qt::Key_A && key <= Qt::Key_Z);
+    const bool characterKey =
+        (!text.isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Delete) ||
+        (control && key >= Qt::Key_A && key <= Qt::Key_Z);
     return characterKey && !digit;
 }
 

@@ -1,20 +1,25 @@
 #include "desktop/services.h"
 
-#include <QPushButton>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
 QMessageBox::Icon iconForStyle(int style)
 {
     switch (style & 0xF0) {
-    case 0x10: return QMessageBox::Critical;
-    case 0x20: return QMessageBox::Question;
-    case 0x30: return QMessageBox::Warning;
-    case 0x40: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "desktop/trayicona.h"
+#include "netinfo/tcp_ip.h"
 #include "reception/channelactions.h"
 #include "reception/commandreceiver.h"
 #include "settings/messages.h"
-#include "netinfo/tcp_ip.h"
-#include "desktop/trayicona.h"
 
 #include <QTime>
 

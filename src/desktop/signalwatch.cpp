@@ -21,8 +21,7 @@ void onSignal(int)
 } // namespace
 
 SignalWatch::SignalWatch(std::initializer_list<int> signalNumbers, std::function<void()> callback, QObject *parent)
-    : QObject(parent)
-    , m_onSignal(std::move(callback))
+    : QObject(parent), m_onSignal(std::move(callback))
 {
     if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
         return;

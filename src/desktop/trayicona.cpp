@@ -1,7 +1,7 @@
 #include "desktop/trayicona.h"
 
-#include "settings/appinfo.h"
 #include "reception/winsock.h"
+#include "settings/appinfo.h"
 
 #include <QAction>
 #include <QCursor>
@@ -30,7 +30,6 @@ int messageFor(QSystemTrayIcon::ActivationReason reason)
     return MessageMouseMove;
 }
 
-
 } // namespace
 
 Tray::~Tray()
@@ -45,7 +44,9 @@ void Tray::setMenu(QMenu *menu)
     m_menu = menu;
 }
 
-SystemTray::SystemTray(QObject *parent) : Tray(parent) {}
+SystemTray::SystemTray(QObject *parent) : Tray(parent)
+{
+}
 
 SystemTray::~SystemTray() = default;
 

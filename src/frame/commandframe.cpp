@@ -62,7 +62,8 @@ std::optional<Decoded> decode(const QString &text)
 QChar checkDigitFor(const Fields &f)
 {
     // The minute of day takes no part in the sum.
-    const std::int64_t sum = std::int64_t{f.receiverNumber} + f.remoteIndex + f.channel + f.spareNibble + f.receivedCode;
+    const std::int64_t sum =
+        std::int64_t{f.receiverNumber} + f.remoteIndex + f.channel + f.spareNibble + f.receivedCode;
     const int digit = static_cast<int>(((sum % 16) + 16) % 16);
     return QLatin1Char("0123456789ABCDEF"[digit]);
 }
@@ -73,7 +74,8 @@ QString encode(const Fields &fields)
     frame.reserve(Length);
     for (const FieldLayout &layout : FieldTable) {
         const std::uint32_t fieldMax = (1u << (4 * layout.width)) - 1;
-        const std::uint32_t raw = (static_cast<std::uint32_t>(fields.*layout.member) ^ static_cast<std::uint32_t>(layout.mask)) & fieldMax;
+        const std::uint32_t raw =
+            (static_cast<std::uint32_t>(fields.*layout.member) ^ static_cast<std::uint32_t>(layout.mask)) & fieldMax;
         frame += QStringLiteral("%1").arg(raw, layout.width, 16, QLatin1Char('0')).toUpper();
     }
     frame += checkDigitFor(fields);
@@ -127,17 +129,28 @@ Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver)
 const char *outcomeName(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::Accepted: return "accepted";
-    case Outcome::WrongLength: return "wrong length (not 19 bytes in one arrival)";
-    case Outcome::NotHexadecimal: return "a value field is not hexadecimal";
-    case Outcome::RemoteOutOfRange: return "remote index outside 1..128";
-    case Outcome::WrongCheckDigit: return "wrong check digit";
-    case Outcome::WrongReceiver: return "wrong receiver number";
-    case Outcome::RemoteDisabled: return "remote control not enabled";
-    case Outcome::OutsideTimeWindow: return "time stamp outside the five-minute window";
-    case Outcome::WrongCode: return "not the expected rolling code";
-    case Outcome::ChannelOutOfRange: return "channel outside 0..3";
-    case Outcome::SourceShutOut: return "sender shut out for too many refused frames";
+    case Outcome::Accepted:
+        return "accepted";
+    case Outcome::WrongLength:
+        return "wrong length (not 19 bytes in one arrival)";
+    case Outcome::NotHexadecimal:
+        return "a value field is not hexadecimal";
+    case Outcome::RemoteOutOfRange:
+        return "remote index outside 1..128";
+    case Outcome::WrongCheckDigit:
+        return "wrong check digit";
+    case Outcome::WrongReceiver:
+        return "wrong receiver number";
+    case Outcome::RemoteDisabled:
+        return "remote control not enabled";
+    case Outcome::OutsideTimeWindow:
+        return "time stamp outside the five-minute window";
+    case Outcome::WrongCode:
+        return "not the expected rolling code";
+    case Outcome::ChannelOutOfRange:
+        return "channel outside 0..3";
+    case Outcome::SourceShutOut:
+        return "sender shut out for too many refused frames";
     }
     return "unknown";
 }

@@ -40,9 +40,9 @@ struct Fields {
 // Where each value field sits in the frame and what it is XORed with: decode and encode read this
 // table, and so does anything else that shows or builds frames. In frame order.
 struct FieldLayout {
-    const char *name;            // English, lower case, for reports
-    int offset;                  // first character, 0-based
-    int width;                   // hexadecimal digits
+    const char *name; // English, lower case, for reports
+    int offset;       // first character, 0-based
+    int width;        // hexadecimal digits
     std::int32_t mask;
     std::int32_t Fields::*member;
 };
@@ -91,17 +91,17 @@ enum class Outcome {
 
 // Everything of the receiver that a judgement looks at, read at the moment of the arrival.
 struct Receiver {
-    std::int64_t receiverNumber = 0;                   // the receiver-number field, as a number
-    std::function<bool(int remoteIndex)> isEnabled;     // remote 1..128
+    std::int64_t receiverNumber = 0;                // the receiver-number field, as a number
+    std::function<bool(int remoteIndex)> isEnabled; // remote 1..128
     std::function<std::int32_t(int remoteIndex)> expectedCode;
-    int nowMinute = 0;                                  // 60 * hour + minute, local time
+    int nowMinute = 0; // 60 * hour + minute, local time
 };
 
 struct Verdict {
     Outcome outcome = Outcome::WrongLength;
-    Fields fields;                // what could be decoded (zero when nothing could)
-    QChar expectedCheckDigit;     // null when the frame could not be decoded
-    std::int32_t nextCode = 0;    // the code to expect from the remote after an acceptance
+    Fields fields;             // what could be decoded (zero when nothing could)
+    QChar expectedCheckDigit;  // null when the frame could not be decoded
+    std::int32_t nextCode = 0; // the code to expect from the remote after an acceptance
 
     bool accepted() const { return outcome == Outcome::Accepted; }
 };

@@ -28,21 +28,17 @@ PublicAddressLookup::PublicAddressLookup(QObject *parent)
 
 PublicAddressLookup::PublicAddressLookup(std::chrono::milliseconds connectTimeout,
                                          std::chrono::milliseconds totalTimeout, QObject *parent)
-    : QObject(parent)
-    , m_connectTimeout(connectTimeout)
-    , m_totalTimeout(totalTimeout)
-    , m_manager(new QNetworkAccessManager(this))
+    : QObject(parent), m_connectTimeout(connectTimeout), m_totalTimeout(totalTimeout),
+      m_manager(new QNetworkAccessManager(this))
 {
     // http_proxy, https_proxy and no_proxy of the environment decide the way out.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     m_connectTimer.setSingleShot(true);
     m_totalTimer.setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("no connection within %1 ms").arg(m_connectTimeout.count()));
-    });
-    connect(&m_totalTimer, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("no complete page within %1 ms").arg(m_totalTimeout.count()));
-    });
+    connect(&m_connectTimer, &QTimer::timeout, this,
+            [this] { fail(QStringLiteral("no connection within %1 ms").arg(m_connectTimeout.count())); });
+    connect(&m_totalTimer, &QTimer::timeout, this,
+            [this] { fail(QStringLiteral("no complete page within %1 ms").arg(m_totalTimeout.count())); });
 }
 
 PublicAddressLookup::~PublicAddressLookup()
@@ -70,8 +66,7 @@ void PublicAddressLookup::start(const QUrl &url)
     }
     if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
         qCWarning(lcNetinfo).noquote() << "Public-address page" << url.toDisplayString()
-                                       << "refused: only http and https pages are fetched"
-                                       << url.errorString();
+                                       << "refused: only http and https pages are fetched" << url.errorString();
         answerLater(NoAddress);
         return;
     }
@@ -107,7 +102,7 @@ void PublicAddressLookup::start(const QUrl &url)
 
 void PublicAddressLookup::cancel()
 {
-    ++m_generation;   // an answer already queued for an earlier start() is dropped
+    ++m_generation; // an answer already queued for an earlier start() is dropped
     m_connectTimer.stop();
     m_totalTimer.stop();
     if (QNetworkReply *reply = m_reply.data()) {
@@ -134,7 +129,7 @@ void PublicAddressLookup::fail(const QString &reason)
     if (m_failure.isEmpty())
         m_failure = reason;
     if (m_reply->isRunning())
-        m_reply->abort();   // finishes the reply, which answers NoAddress with this reason
+        m_reply->abort(); // finishes the reply, which answers NoAddress with this reason
 }
 
 void PublicAddressLookup::checkAnnouncedLength()
@@ -164,13 +159,13 @@ void PublicAddressLookup::followRedirect(const QUrl &target)
         fail(QStringLiteral("redirect to %1 refused: only http and https").arg(target.toDisplayString()));
     } else if (++m_redirects > MaxRedirects) {
         fail(QStringLiteral("more than %1 redirects").arg(MaxRedirects));
-    } else if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-               && target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
+    } else if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+               target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
         fail(QStringLiteral("redirect from https to plain http refused: %1").arg(target.toDisplayString()));
     } else {
         qCDebug(lcNetinfo).noquote() << "Public-address page redirected to" << target.toDisplayString();
         m_page.clear();
-        m_connectTimer.start(m_connectTimeout);   // the next hop may need a connection of its own
+        m_connectTimer.start(m_connectTimeout); // the next hop may need a connection of its own
     }
 }
 
@@ -184,7 +179,7 @@ void PublicAddressLookup::finish()
 
     QString address = NoAddress;
     if (m_failure.isEmpty() && reply->error() == QNetworkReply::NoError) {
-        takeData();   // may still set m_failure for a page that grew too large
+        takeData(); // may still set m_failure for a page that grew too large
     }
     const QString where = reply->url().toDisplayString();
     if (!m_failure.isEmpty()) {
@@ -194,8 +189,8 @@ void PublicAddressLookup::finish()
     } else {
         address = publicAddressFromPage(m_page);
         if (address == NoAddress)
-            qCWarning(lcNetinfo).noquote() << "Public address not found at" << where
-                                           << "- the page holds no \"var ip =\" with an address";
+            qCWarning(lcNetinfo).noquote()
+                << "Public address not found at" << where << "- the page holds no \"var ip =\" with an address";
         else
             qCInfo(lcNetinfo).noquote() << "Public address" << address << "from" << where;
     }

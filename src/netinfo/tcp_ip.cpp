@@ -21,7 +21,7 @@ namespace TCP_IP {
 
 namespace {
 
-constexpr std::uint16_t RequestedVersion = 0x0101;   // 1.1
+constexpr std::uint16_t RequestedVersion = 0x0101; // 1.1
 constexpr std::size_t HostNameBufferSize = 256;
 
 void show(const Messages::ShowMessage &showMessage, const QString &text)
@@ -34,8 +34,8 @@ void show(const Messages::ShowMessage &showMessage, const QString &text)
 QString hostNameErrorText(std::int32_t code)
 {
     const QString number = code >= 0 ? QLatin1Char(' ') + QString::number(code) : QString::number(code);
-    return QStringLiteral("Windows Sockets errore ") + number
-           + QStringLiteral(" occorso. Impossibli rilevare il nome del computer.");
+    return QStringLiteral("Windows Sockets errore ") + number +
+           QStringLiteral(" occorso. Impossibli rilevare il nome del computer.");
 }
 
 } // namespace
@@ -98,15 +98,17 @@ std::optional<QByteArray> SystemSocketLayer::interfaceAddress()
 {
     QByteArray routes;
     if (QFile table(QStringLiteral("/proc/net/route")); table.open(QIODevice::ReadOnly))
-        routes = table.read(1024 * 1024);   // no routes known: any qualifying interface will do
+        routes = table.read(1024 * 1024); // no routes known: any qualifying interface will do
 
     QList<InterfaceInfo> interfaces;
     const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &one : all) {
         const QNetworkInterface::InterfaceFlags flags = one.flags();
-        InterfaceInfo info{one.name(), flags.testFlag(QNetworkInterface::IsUp),
+        InterfaceInfo info{one.name(),
+                           flags.testFlag(QNetworkInterface::IsUp),
                            flags.testFlag(QNetworkInterface::IsRunning),
-                           flags.testFlag(QNetworkInterface::IsLoopBack), {}};
+                           flags.testFlag(QNetworkInterface::IsLoopBack),
+                           {}};
         for (const QNetworkAddressEntry &entry : one.addressEntries()) {
             bool isIpv4 = false;
             const quint32 address = entry.ip().toIPv4Address(&isIpv4);
@@ -175,8 +177,8 @@ bool StartSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
     }
     // From here on the layer is up: a refusal shuts it down again so start-ups and clean-ups pair.
     if (started.maxSockets < 1) {
-        show(showMessage, QStringLiteral("Questa applicazione richiede almeno il supporto di ")
-                              + QString::number(1) + QStringLiteral(" Windows Sockets."));
+        show(showMessage, QStringLiteral("Questa applicazione richiede almeno il supporto di ") + QString::number(1) +
+                              QStringLiteral(" Windows Sockets."));
         layer.cleanup();
         return false;
     }
@@ -184,9 +186,8 @@ bool StartSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
     const int major = LowByte(version);
     const int minor = HighByte(version);
     if (major < 1 || (major == 1 && minor < 1)) {
-        show(showMessage, QStringLiteral("Versione Windows Socket ") + QString::number(major)
-                              + QLatin1Char('.') + QString::number(minor)
-                              + QStringLiteral(" non supportata."));
+        show(showMessage, QStringLiteral("Versione Windows Socket ") + QString::number(major) + QLatin1Char('.') +
+                              QString::number(minor) + QStringLiteral(" non supportata."));
         layer.cleanup();
         return false;
     }

@@ -25,7 +25,7 @@ struct InterfaceInfo {
     bool up = false;
     bool running = false;
     bool loopback = false;
-    QList<QByteArray> ipv4;   // 4 bytes each, network order, in the order the system lists them
+    QList<QByteArray> ipv4; // 4 bytes each, network order, in the order the system lists them
 };
 
 // The first IPv4 address of an interface that is up, running and not loopback, taking the
@@ -42,16 +42,16 @@ class SocketLayer
 {
 public:
     struct StartupResult {
-        int code = 0;                // 0 on success
-        std::uint16_t version = 0;   // low byte major, high byte minor
+        int code = 0;              // 0 on success
+        std::uint16_t version = 0; // low byte major, high byte minor
         std::int16_t maxSockets = 0;
     };
 
     virtual ~SocketLayer() = default;
     virtual StartupResult startup(std::uint16_t requestedVersion) = 0;
-    virtual int cleanup() = 0;                  // 0 on success
+    virtual int cleanup() = 0; // 0 on success
     virtual std::int32_t lastError() = 0;
-    virtual std::optional<QByteArray> hostName() = 0;   // nullopt when gethostname fails
+    virtual std::optional<QByteArray> hostName() = 0; // nullopt when gethostname fails
     // The address bytes of the interface the private address is taken from (see
     // chooseInterfaceAddress); nullopt sends the lookup to the resolver.
     virtual std::optional<QByteArray> interfaceAddress() = 0;

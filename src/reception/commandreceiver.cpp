@@ -24,8 +24,7 @@ const QString CommandReceiver::RejectionText = QStringLiteral("Richiesta errata"
 
 // ---- Code store ------------------------------------------------------------------------------------
 
-SettingsCodeStore::SettingsCodeStore(std::function<QString()> settingsPath)
-    : m_settingsPath(std::move(settingsPath))
+SettingsCodeStore::SettingsCodeStore(std::function<QString()> settingsPath) : m_settingsPath(std::move(settingsPath))
 {
 }
 
@@ -44,8 +43,8 @@ bool SettingsCodeStore::advance(int remote, std::int32_t next)
     bool stored = true;
     for (const int pending : std::as_const(m_unsaved))
         stored = settings.setValue(Generale::SectionRollingCode, Generale::remoteKey(pending),
-                                   QString::number(Generale::RollingCode.at(static_cast<std::size_t>(pending - 1))))
-            && stored;
+                                   QString::number(Generale::RollingCode.at(static_cast<std::size_t>(pending - 1)))) &&
+                 stored;
     stored = settings.commit() && stored;
     if (stored)
         m_unsaved.clear();
@@ -55,9 +54,7 @@ bool SettingsCodeStore::advance(int remote, std::int32_t next)
 // ---- Reception -----------------------------------------------------------------------------------
 
 CommandReceiver::CommandReceiver(Services services, const ReceiverControls &controls, QObject *parent)
-    : QObject(parent)
-    , m_services(std::move(services))
-    , m_controls(controls)
+    : QObject(parent), m_services(std::move(services)), m_controls(controls)
 {
     m_steady.start();
     connect(&m_socket, &Winsock::ConnectionRequest, this, &CommandReceiver::connectionRequest);
@@ -141,8 +138,8 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
 
     const CommandFrame::Verdict verdict = CommandFrame::judge(received, bytesTotal, receiver);
     if (!verdict.accepted()) {
-        qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal
-                                      << "bytes: refused," << CommandFrame::outcomeName(verdict.outcome) << "-"
+        qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes: refused,"
+                                      << CommandFrame::outcomeName(verdict.outcome) << "-"
                                       << ReceptionLog::shownArrival(received);
         countRefusal(source);
         emit arrivalJudged(received, bytesTotal, verdict.outcome);
@@ -236,8 +233,8 @@ void CommandReceiver::summarizeRefusals()
     const qint64 oldest = nowMs() - RefusalWindowMs;
     for (auto it = m_refusals.begin(); it != m_refusals.end();) {
         if (it->unjudged > 0) {
-            qCWarning(lcReception).noquote() << it.key() << it->unjudged
-                                             << "frames or connections refused unjudged in the last minute";
+            qCWarning(lcReception).noquote()
+                << it.key() << it->unjudged << "frames or connections refused unjudged in the last minute";
             it->unjudged = 0;
         }
         if (it->times.empty() || it->times.back() <= oldest)

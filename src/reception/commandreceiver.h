@@ -23,10 +23,10 @@ class ReceiverControls
 {
 public:
     virtual ~ReceiverControls() = default;
-    virtual QString receiverNumberText() const = 0; // the receiver-number field
-    virtual bool isRemoteEnabled(int remote) const = 0; // remote 1..128
+    virtual QString receiverNumberText() const = 0;        // the receiver-number field
+    virtual bool isRemoteEnabled(int remote) const = 0;    // remote 1..128
     virtual QString channelCommand(int channel) const = 0; // channel 0..3
-    virtual QString soundText() const = 0; // the sound file as typed, relative to the program's folder
+    virtual QString soundText() const = 0;                 // the sound file as typed, relative to the program's folder
 };
 
 // Where each remote's next expected code lives.
@@ -64,12 +64,12 @@ class CommandReceiver : public QObject
 
 public:
     struct Services {
-        std::function<QTime()> clock;                  // local time of day
-        std::function<qint64()> monotonicMs;           // for the refusal limit; a steady clock when empty
+        std::function<QTime()> clock;        // local time of day
+        std::function<qint64()> monotonicMs; // for the refusal limit; a steady clock when empty
         std::shared_ptr<ChannelActions::ProcessStarter> processStarter;
         std::shared_ptr<ChannelActions::SoundPlayer> soundPlayer;
         std::shared_ptr<CodeStore> codes;
-        QString applicationDir;                         // the folder the sound name is relative to
+        QString applicationDir; // the folder the sound name is relative to
     };
 
     CommandReceiver(Services services, const ReceiverControls &controls, QObject *parent = nullptr);

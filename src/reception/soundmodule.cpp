@@ -1,8 +1,8 @@
 // The audio-sink player of the sound module. The WAV file is decoded here and its samples pushed
 // straight into the default audio output, so what is heard depends on no media backend.
+#include "reception/soundmodule.h"
 #include "reception/channelactions.h"
 #include "reception/receptionlog.h"
-#include "reception/soundmodule.h"
 #include "reception/wavfile.h"
 
 #include <QAudioDevice>
@@ -27,11 +27,16 @@ constexpr int ReleaseMarginMs = 3000;
 QAudioFormat::SampleFormat sinkSampleFormat(WavFile::SampleFormat format)
 {
     switch (format) {
-    case WavFile::SampleFormat::UInt8: return QAudioFormat::UInt8;
-    case WavFile::SampleFormat::Int16: return QAudioFormat::Int16;
-    case WavFile::SampleFormat::Int24: return QAudioFormat::Int32; // no packed 24-bit in the sink
-    case WavFile::SampleFormat::Int32: return QAudioFormat::Int32;
-    case WavFile::SampleFormat::Float32: return QAudioFormat::Float;
+    case WavFile::SampleFormat::UInt8:
+        return QAudioFormat::UInt8;
+    case WavFile::SampleFormat::Int16:
+        return QAudioFormat::Int16;
+    case WavFile::SampleFormat::Int24:
+        return QAudioFormat::Int32; // no packed 24-bit in the sink
+    case WavFile::SampleFormat::Int32:
+        return QAudioFormat::Int32;
+    case WavFile::SampleFormat::Float32:
+        return QAudioFormat::Float;
     }
     return QAudioFormat::Unknown;
 }
@@ -39,10 +44,14 @@ QAudioFormat::SampleFormat sinkSampleFormat(WavFile::SampleFormat format)
 WavFile::SampleFormat wavSampleFormat(QAudioFormat::SampleFormat format)
 {
     switch (format) {
-    case QAudioFormat::UInt8: return WavFile::SampleFormat::UInt8;
-    case QAudioFormat::Int32: return WavFile::SampleFormat::Int32;
-    case QAudioFormat::Float: return WavFile::SampleFormat::Float32;
-    default: return WavFile::SampleFormat::Int16;
+    case QAudioFormat::UInt8:
+        return WavFile::SampleFormat::UInt8;
+    case QAudioFormat::Int32:
+        return WavFile::SampleFormat::Int32;
+    case QAudioFormat::Float:
+        return WavFile::SampleFormat::Float32;
+    default:
+        return WavFile::SampleFormat::Int16;
     }
 }
 
@@ -106,9 +115,12 @@ private:
         }
         if (!supported)
             return QStringLiteral("the audio output %1 takes neither %2 Hz nor %3 channels")
-                .arg(device.description()).arg(sound.format.sampleRate).arg(sound.format.channelCount);
+                .arg(device.description())
+                .arg(sound.format.sampleRate)
+                .arg(sound.format.channelCount);
 
-        m_samples = WavFile::convertSamples(sound.samples, sound.format.sampleFormat, wavSampleFormat(format.sampleFormat()));
+        m_samples =
+            WavFile::convertSamples(sound.samples, sound.format.sampleFormat, wavSampleFormat(format.sampleFormat()));
         m_buffer.setData(m_samples);
         m_buffer.open(QIODevice::ReadOnly);
 
@@ -121,9 +133,12 @@ private:
         if (m_sink->error() != QAudio::NoError) {
             const QAudio::Error error = m_sink->error();
             stop();
-            return QStringLiteral("the audio output %1 refused the stream (error %2)").arg(device.description()).arg(error);
+            return QStringLiteral("the audio output %1 refused the stream (error %2)")
+                .arg(device.description())
+                .arg(error);
         }
-        const qint64 durationMs = format.durationForBytes(static_cast<qint32>(std::min<qsizetype>(m_samples.size(), INT_MAX))) / 1000;
+        const qint64 durationMs =
+            format.durationForBytes(static_cast<qint32>(std::min<qsizetype>(m_samples.size(), INT_MAX))) / 1000;
         m_release.start(static_cast<int>(std::min<qint64>(durationMs + ReleaseMarginMs, INT_MAX)));
         return {};
     }

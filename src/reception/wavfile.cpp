@@ -34,8 +34,7 @@ Decoded failure(const QString &reason)
     return {std::nullopt, reason};
 }
 
-struct FmtResult
-{
+struct FmtResult {
     std::optional<Format> format;
     QString error;
 };
@@ -62,11 +61,20 @@ FmtResult parseFmt(QByteArrayView chunk)
     SampleFormat format = SampleFormat::Int16;
     if (tag == TagPcm) {
         switch (bits) {
-        case 8: format = SampleFormat::UInt8; break;
-        case 16: format = SampleFormat::Int16; break;
-        case 24: format = SampleFormat::Int24; break;
-        case 32: format = SampleFormat::Int32; break;
-        default: return {std::nullopt, QStringLiteral("unsupported PCM sample size (%1 bits)").arg(bits)};
+        case 8:
+            format = SampleFormat::UInt8;
+            break;
+        case 16:
+            format = SampleFormat::Int16;
+            break;
+        case 24:
+            format = SampleFormat::Int24;
+            break;
+        case 32:
+            format = SampleFormat::Int32;
+            break;
+        default:
+            return {std::nullopt, QStringLiteral("unsupported PCM sample size (%1 bits)").arg(bits)};
         }
     } else if (tag == TagFloat) {
         if (bits != 32)
@@ -83,22 +91,27 @@ FmtResult parseFmt(QByteArrayView chunk)
     const Format result{static_cast<int>(rate), channels, format};
     if (blockAlign != result.bytesPerFrame())
         return {std::nullopt, QStringLiteral("block alignment %1 does not match %2 channels of %3 bits")
-                                  .arg(blockAlign).arg(channels).arg(bits)};
+                                  .arg(blockAlign)
+                                  .arg(channels)
+                                  .arg(bits)};
     return {result, QString()};
 }
 
 double readSample(const char *p, SampleFormat format)
 {
     switch (format) {
-    case SampleFormat::UInt8: return (static_cast<quint8>(*p) - 128) / 128.0;
-    case SampleFormat::Int16: return qFromLittleEndian<qint16>(p) / 32768.0;
+    case SampleFormat::UInt8:
+        return (static_cast<quint8>(*p) - 128) / 128.0;
+    case SampleFormat::Int16:
+        return qFromLittleEndian<qint16>(p) / 32768.0;
     case SampleFormat::Int24: {
-        const qint32 value = static_cast<qint32>(static_cast<quint32>(static_cast<quint8>(p[0])) << 8
-                                                 | static_cast<quint32>(static_cast<quint8>(p[1])) << 16
-                                                 | static_cast<quint32>(static_cast<quint8>(p[2])) << 24);
+        const qint32 value = static_cast<qint32>(static_cast<quint32>(static_cast<quint8>(p[0])) << 8 |
+                                                 static_cast<quint32>(static_cast<quint8>(p[1])) << 16 |
+                                                 static_cast<quint32>(static_cast<quint8>(p[2])) << 24);
         return (value >> 8) / 8388608.0;
     }
-    case SampleFormat::Int32: return qFromLittleEndian<qint32>(p) / 2147483648.0;
+    case SampleFormat::Int32:
+        return qFromLittleEndian<qint32>(p) / 2147483648.0;
     case SampleFormat::Float32: {
         const float value = qFromLittleEndian<float>(p);
         return std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), -1.0, 1.0);
@@ -112,8 +125,12 @@ void writeSample(char *p, SampleFormat format, double value)
 {
     const auto scaled = [value](double full) { return std::clamp(std::round(value * full), -full, full - 1); };
     switch (format) {
-    case SampleFormat::UInt8: *p = static_cast<char>(static_cast<int>(scaled(128)) + 128); return;
-    case SampleFormat::Int16: qToLittleEndian(static_cast<qint16>(scaled(32768)), p); return;
+    case SampleFormat::UInt8:
+        *p = static_cast<char>(static_cast<int>(scaled(128)) + 128);
+        return;
+    case SampleFormat::Int16:
+        qToLittleEndian(static_cast<qint16>(scaled(32768)), p);
+        return;
     case SampleFormat::Int24: {
         const auto v = static_cast<quint32>(static_cast<qint32>(scaled(8388608)));
         p[0] = static_cast<char>(v & 0xFF);
@@ -121,8 +138,12 @@ void writeSample(char *p, SampleFormat format, double value)
         p[2] = static_cast<char>((v >> 16) & 0xFF);
         return;
     }
-    case SampleFormat::Int32: qToLittleEndian(static_cast<qint32>(scaled(2147483648.0)), p); return;
-    case SampleFormat::Float32: qToLittleEndian(static_cast<float>(value), p); return;
+    case SampleFormat::Int32:
+        qToLittleEndian(static_cast<qint32>(scaled(2147483648.0)), p);
+        return;
+    case SampleFormat::Float32:
+        qToLittleEndian(static_cast<float>(value), p);
+        return;
     }
 }
 
@@ -131,11 +152,16 @@ void writeSample(char *p, SampleFormat format, double value)
 int bytesPerSample(SampleFormat format)
 {
     switch (format) {
-    case SampleFormat::UInt8: return 1;
-    case SampleFormat::Int16: return 2;
-    case SampleFormat::Int24: return 3;
-    case SampleFormat::Int32: return 4;
-    case SampleFormat::Float32: return 4;
+    case SampleFormat::UInt8:
+        return 1;
+    case SampleFormat::Int16:
+        return 2;
+    case SampleFormat::Int24:
+        return 3;
+    case SampleFormat::Int32:
+        return 4;
+    case SampleFormat::Float32:
+        return 4;
     }
     return 1;
 }

@@ -14,8 +14,7 @@ enum class SampleFormat { UInt8, Int16, Int24, Int32, Float32 };
 
 int bytesPerSample(SampleFormat format);
 
-struct Format
-{
+struct Format {
     int sampleRate = 0;
     int channelCount = 0;
     SampleFormat sampleFormat = SampleFormat::Int16;
@@ -24,16 +23,14 @@ struct Format
     friend bool operator==(const Format &, const Format &) = default;
 };
 
-struct Sound
-{
+struct Sound {
     Format format;
     QByteArray samples;     // whole frames only, little-endian, interleaved
     bool truncated = false; // the data chunk claimed more than the file holds; this is what was there
 };
 
 // Either a sound or the reason why the bytes hold none.
-struct Decoded
-{
+struct Decoded {
     std::optional<Sound> sound;
     QString error;
 };

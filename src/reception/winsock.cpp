@@ -11,8 +11,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-Winsock::Winsock(QObject *parent)
-    : QObject(parent)
+Winsock::Winsock(QObject *parent) : QObject(parent)
 {
     // The kernel's own queue is enough: connections beyond the current one are refused once we
     // stop listening.
@@ -223,10 +222,11 @@ void Winsock::applyKeepAlive(QTcpSocket &socket) const
     // fifteen minutes and keep-alive would wait for it. Nothing is sent here, but a peer must not
     // find a way round the limit either.
     const unsigned int userTimeoutMs = static_cast<unsigned int>(idle + interval * probes) * 1000u;
-    const bool tuned = ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0
-        && ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0
-        && ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0
-        && ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs) == 0;
+    const bool tuned =
+        ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0 &&
+        ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0 &&
+        ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0 &&
+        ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs) == 0;
     if (!tuned)
         qCWarning(lcReception) << "cannot tune keep-alive of the connection from" << qPrintable(m_peer) << ":"
                                << qt_error_string(errno);

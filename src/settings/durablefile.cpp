@@ -37,10 +37,12 @@ QString syncFolder(const QString &folder)
 // writes, keeping the mode. The new file is still empty and not in place yet.
 void keepOwnership(int fd, const QString &path)
 {
-    struct stat old{};
+    struct stat old {
+    };
     if (::stat(QFile::encodeName(path).constData(), &old) != 0)
         return; // a new file belongs to its writer
-    struct stat fresh{};
+    struct stat fresh {
+    };
     if (::fstat(fd, &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)) {
         // Not permitted for anyone but root: the file then belongs to the writer, as before.
         if (::fchown(fd, old.st_uid, old.st_gid) != 0)

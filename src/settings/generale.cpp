@@ -1,7 +1,7 @@
 #include "settings/generale.h"
 
-#include "settings/settingsfile.h"
 #include "settings/numbers.h"
+#include "settings/settingsfile.h"
 #include "settings/settingslocation.h"
 
 #include <QCoreApplication>
@@ -19,7 +19,8 @@ QString settingsFilePath()
     if (const QString chosen = SettingsLocation::currentFile(); !chosen.isEmpty())
         return chosen;
     const QFileInfo executable(QCoreApplication::applicationFilePath());
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + executable.completeBaseName() + QStringLiteral(".ini");
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + executable.completeBaseName() +
+           QStringLiteral(".ini");
 }
 
 QString ReadSetting(const QString &section, const QString &key, const QString &defaultValue, const QString &file)

@@ -3,8 +3,8 @@
 #include <QByteArrayView>
 #include <QStringDecoder>
 
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace IniText {
 
@@ -109,8 +109,8 @@ QString cutToMaxLength(const QString &text)
 {
     qsizetype units = 0;
     for (int characters = 0; units < text.size() && characters < MaxValueLength; ++characters) {
-        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size()
-                          && text.at(units + 1).isLowSurrogate();
+        const bool pair =
+            text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate();
         units += pair ? 2 : 1;
     }
     return text.first(units);
@@ -142,8 +142,7 @@ QByteArray withValue(const QByteArray &fileText, const QString &section, const Q
     return document.text();
 }
 
-Document::Document(QByteArray fileText)
-    : m_text(std::move(fileText))
+Document::Document(QByteArray fileText) : m_text(std::move(fileText))
 {
     parse();
 }

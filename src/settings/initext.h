@@ -65,9 +65,9 @@ public:
     enum class LineKind { Other, Section, Key };
     // One line as byte offsets into the text, so that edits can splice around it.
     struct Line {
-        qsizetype begin = 0;      // first byte of the line (after a byte-order mark on the first line)
-        qsizetype end = 0;        // end of the content, before the line break
-        qsizetype next = 0;       // first byte of the next line; equals end when the line has no break
+        qsizetype begin = 0; // first byte of the line (after a byte-order mark on the first line)
+        qsizetype end = 0;   // end of the content, before the line break
+        qsizetype next = 0;  // first byte of the next line; equals end when the line has no break
         LineKind kind = LineKind::Other;
         QString name;             // section or key name, blanks removed
         qsizetype valueBegin = 0; // key lines: the byte after the '='
@@ -75,8 +75,8 @@ public:
 
 private:
     struct Section {
-        std::size_t header = 0;  // line of the first section of the name
-        std::size_t lastKey = 0; // its last key line, the header when it has none
+        std::size_t header = 0;           // line of the first section of the name
+        std::size_t lastKey = 0;          // its last key line, the header when it has none
         QHash<QString, std::size_t> keys; // folded key name -> first key line of that name
     };
 

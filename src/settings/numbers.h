@@ -15,7 +15,6 @@ std::optional<double> numericValue(const QString &text);
 
 inline constexpr std::int64_t Saturation = INT64_MAX / 16;
 
-
 // Leading blanks (spaces, tabs) skipped, an optional sign, then the run of leading digits; no digits gives 0.
 // Saturates at Saturation (or its negative), far outside any range the callers compare against,
 // instead of overflowing.

@@ -9,9 +9,9 @@
 namespace ReceiverKeys {
 
 enum class Key {
-    Port,              // [Quorvantel] Porta
-    ReceiverNumber,    // [Quorvantel] ID_Dis
-    Channel1,          // [Quorvantel] CHN1 .. CHN4: command lines of the channels
+    Port,           // [Quorvantel] Porta
+    ReceiverNumber, // [Quorvantel] ID_Dis
+    Channel1,       // [Quorvantel] CHN1 .. CHN4: command lines of the channels
     Channel2,
     Channel3,
     Channel4,

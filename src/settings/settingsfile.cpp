@@ -14,8 +14,7 @@ std::atomic<std::uint64_t> replaces{0};
 
 } // namespace
 
-SettingsFile::SettingsFile(QString path)
-    : m_path(std::move(path))
+SettingsFile::SettingsFile(QString path) : m_path(std::move(path))
 {
     QFile file(m_path);
     if (!file.exists())

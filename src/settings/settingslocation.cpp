@@ -40,8 +40,8 @@ QString portablePath(const QString &applicationDir, const QString &executableBas
 
 bool runsInstalled(const Inputs &inputs)
 {
-    return !inputs.installedBinDir.isEmpty() && !inputs.applicationDir.isEmpty()
-        && QDir::cleanPath(inputs.applicationDir) == QDir::cleanPath(inputs.installedBinDir);
+    return !inputs.installedBinDir.isEmpty() && !inputs.applicationDir.isEmpty() &&
+           QDir::cleanPath(inputs.applicationDir) == QDir::cleanPath(inputs.installedBinDir);
 }
 
 QString resolve(const Inputs &inputs, const QString &explicitPath)
@@ -55,7 +55,8 @@ QString resolve(const Inputs &inputs, const QString &explicitPath)
     // Without any home there is no user folder to use: beside the executable is all that is left.
     if (config.isEmpty())
         return beside;
-    return config + QLatin1Char('/') + ConfigFolderName + QLatin1Char('/') + inputs.executableBaseName + QStringLiteral(".ini");
+    return config + QLatin1Char('/') + ConfigFolderName + QLatin1Char('/') + inputs.executableBaseName +
+           QStringLiteral(".ini");
 }
 
 Inputs currentInputs()

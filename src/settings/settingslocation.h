@@ -10,11 +10,11 @@ namespace SettingsLocation {
 
 // Everything the choice depends on, gathered by currentInputs() or given by a test.
 struct Inputs {
-    QString applicationDir;       // folder of the running executable
-    QString executableBaseName;   // its file name without extension
-    QString installedBinDir;      // the bin folder of the install prefix, fixed at build time
-    QString xdgConfigHome;        // $XDG_CONFIG_HOME, may be empty
-    QString home;                 // $HOME, may be empty
+    QString applicationDir;     // folder of the running executable
+    QString executableBaseName; // its file name without extension
+    QString installedBinDir;    // the bin folder of the install prefix, fixed at build time
+    QString xdgConfigHome;      // $XDG_CONFIG_HOME, may be empty
+    QString home;               // $HOME, may be empty
     bool fileBesideExecutable = false;
 };
 

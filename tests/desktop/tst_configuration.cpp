@@ -11,7 +11,6 @@
 
 namespace {
 
-
 } // namespace
 
 class TestConfiguration : public QObject
@@ -47,7 +46,8 @@ private slots:
         f.menu(QStringLiteral("MenuConfigura"))->trigger();
 
         QCOMPARE(f.fakes->messages.shown.size(), 1);
-        QCOMPARE(f.fakes->messages.shown[0].text, QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"));
+        QCOMPARE(f.fakes->messages.shown[0].text,
+                 QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"));
         QCOMPARE(f.fakes->messages.shown[0].title, QStringLiteral("Configurazione del ricevitore"));
         QCOMPARE(f.fakes->messages.shown[0].style, int(Messages::QuestionYesNo));
         QCOMPARE(f.window->socket().State(), std::int16_t(Winsock::StateListening));
@@ -82,12 +82,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("empty") << "" << "100";
-        QTest::newRow("not a number") << "abc" << "100";
-        QTest::newRow("above the range") << "70000" << "65535";
-        QTest::newRow("zero") << "0" << "1";
-        QTest::newRow("negative") << "-5" << "1";
-        QTest::newRow("blanks kept as typed") << " 4000 " << " 4000 ";
+        QTest::newRow("empty") << ""
+                               << "100";
+        QTest::newRow("not a number") << "abc"
+                                      << "100";
+        QTest::newRow("above the range") << "70000"
+                                         << "65535";
+        QTest::newRow("zero") << "0"
+                              << "1";
+        QTest::newRow("negative") << "-5"
+                                  << "1";
+        QTest::newRow("blanks kept as typed") << " 4000 "
+                                              << " 4000 ";
     }
 
     void saveCorrectsThePort()
@@ -161,10 +167,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("port takes digits only") << "Txt_Porta" << "12a -3.4x5" << "12345";
-        QTest::newRow("receiver number takes digits only") << "Txt_NumeroD" << "x9+9e" << "99";
-        QTest::newRow("channel takes everything") << "Txt_Chn(1)" << "/bin/a -b 3.5" << "/bin/a -b 3.5";
-        QTest::newRow("sound takes everything") << "Txt_Suono" << "suono 1.wav" << "suono 1.wav";
+        QTest::newRow("port takes digits only") << "Txt_Porta"
+                                                << "12a -3.4x5"
+                                                << "12345";
+        QTest::newRow("receiver number takes digits only") << "Txt_NumeroD"
+                                                           << "x9+9e"
+                                                           << "99";
+        QTest::newRow("channel takes everything") << "Txt_Chn(1)"
+                                                  << "/bin/a -b 3.5"
+                                                  << "/bin/a -b 3.5";
+        QTest::newRow("sound takes everything") << "Txt_Suono"
+                                                << "suono 1.wav"
+                                                << "suono 1.wav";
     }
 
     void typedCharacters()
@@ -205,13 +219,34 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("focusAfter");
-        QTest::newRow("empty port") << "Txt_Porta" << "" << "1" << "Txt_Chn(0)";
-        QTest::newRow("port too high") << "Txt_Porta" << "70000" << "65535" << "Txt_Chn(0)";
-        QTest::newRow("port zero") << "Txt_Porta" << "0" << "1" << "Txt_Chn(0)";
-        QTest::newRow("port all zeros") << "Txt_Porta" << "00000" << "1" << "Txt_Chn(0)";
-        QTest::newRow("leading zeros kept") << "Txt_Porta" << "00080" << "00080" << "Txt_Chn(0)";
-        QTest::newRow("receiver number too high") << "Txt_NumeroD" << "2000000" << "1048575" << "Txt_NumeroD";
-        QTest::newRow("receiver number empty") << "Txt_NumeroD" << "" << "1" << "Txt_NumeroD";
+        QTest::newRow("empty port") << "Txt_Porta"
+                                    << ""
+                                    << "1"
+                                    << "Txt_Chn(0)";
+        QTest::newRow("port too high") << "Txt_Porta"
+                                       << "70000"
+                                       << "65535"
+                                       << "Txt_Chn(0)";
+        QTest::newRow("port zero") << "Txt_Porta"
+                                   << "0"
+                                   << "1"
+                                   << "Txt_Chn(0)";
+        QTest::newRow("port all zeros") << "Txt_Porta"
+                                        << "00000"
+                                        << "1"
+                                        << "Txt_Chn(0)";
+        QTest::newRow("leading zeros kept") << "Txt_Porta"
+                                            << "00080"
+                                            << "00080"
+                                            << "Txt_Chn(0)";
+        QTest::newRow("receiver number too high") << "Txt_NumeroD"
+                                                  << "2000000"
+                                                  << "1048575"
+                                                  << "Txt_NumeroD";
+        QTest::newRow("receiver number empty") << "Txt_NumeroD"
+                                               << ""
+                                               << "1"
+                                               << "Txt_NumeroD";
     }
 
     void enterPullsNumbersIntoRange()
@@ -246,7 +281,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             visited.append(QApplication::focusWidget()->objectName());
         }
-        QCOMPARE(visited, (QStringList{QStringLiteral("Txt_Porta"), QStringLiteral("Txt_Chn(0)"), QStringLiteral("Txt_Chn(1)"), QStringLiteral("Txt_Chn(2)"), QStringLiteral("Txt_Chn(3)"), QStringLiteral("Txt_Porta")}));
+        QCOMPARE(visited, (QStringList{QStringLiteral("Txt_Porta"), QStringLiteral("Txt_Chn(0)"),
+                                       QStringLiteral("Txt_Chn(1)"), QStringLiteral("Txt_Chn(2)"),
+                                       QStringLiteral("Txt_Chn(3)"), QStringLiteral("Txt_Porta")}));
     }
 
     void tabAppliesNoRange()

@@ -2,9 +2,9 @@
 
 #include "settings/appinfo.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QFrame>
-#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -42,8 +42,7 @@ bool near(const QColor &a, const QColor &b)
     return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
 }
 
-template <typename T>
-T *child(const Frm_About &about, const char *name)
+template <typename T> T *child(const Frm_About &about, const char *name)
 {
     return about.findChild<T *>(QLatin1String(name));
 }

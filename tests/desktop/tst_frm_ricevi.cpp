@@ -1,13 +1,13 @@
 // The main window driven as a person would, found by its controls' names, with real sockets on
 // loopback and a real settings file beside the test executable.
 
-#include "frame/commandframe.h"
-#include "support/windowfixture.h"
 #include "desktop/frm_about.h"
 #include "desktop/frm_ricevi.h"
+#include "frame/commandframe.h"
+#include "reception/winsock.h"
 #include "settings/generale.h"
 #include "settings/settingsfile.h"
-#include "reception/winsock.h"
+#include "support/windowfixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -223,7 +223,8 @@ private slots:
         m_fakes->messages.answers = {Messages::No};
         m_window->Cmd_ResetTelecomandi_Click();
         QCOMPARE(m_fakes->messages.shown.size(), 1);
-        QCOMPARE(m_fakes->messages.shown[0].text, QStringLiteral("Inizializzare il codice dei telecomandi selezionati ?"));
+        QCOMPARE(m_fakes->messages.shown[0].text,
+                 QStringLiteral("Inizializzare il codice dei telecomandi selezionati ?"));
         QCOMPARE(m_fakes->messages.shown[0].title, QStringLiteral("Inizializzazione telecomandi"));
         QCOMPARE(m_fakes->messages.shown[0].style, int(Messages::QuestionYesNo));
         QCOMPARE(Generale::RollingCode[2], 9);
@@ -251,9 +252,12 @@ private slots:
         check(6, true);
         list()->setCurrentRow(17);
         m_window->Cmd_ResetTelecomandi_Click();
-        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("003"), {}, m_ini), QStringLiteral("1"));
-        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("007"), {}, m_ini), QStringLiteral("1"));
-        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("005"), {}, m_ini), QStringLiteral("50"));
+        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("003"), {}, m_ini),
+                 QStringLiteral("1"));
+        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("007"), {}, m_ini),
+                 QStringLiteral("1"));
+        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("005"), {}, m_ini),
+                 QStringLiteral("50"));
         QCOMPARE(Generale::RollingCode[2], 1);
         QCOMPARE(Generale::RollingCode[6], 1);
         QCOMPARE(Generale::RollingCode[4], 50);
@@ -268,8 +272,8 @@ private slots:
     void acceptedFrameRunsChannelPlaysSoundAndConsumesCode()
     {
         const quint16 port = freeLoopbackPort();
-        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port)
-                 + "\nCHN3=/usr/bin/programma --canale 3\nSuono=campanello.wav\n[Telecomandi]\n003=1\n");
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) +
+                 "\nCHN3=/usr/bin/programma --canale 3\nSuono=campanello.wav\n[Telecomandi]\n003=1\n");
         auto client = connectClient(port);
         QVERIFY(client);
 
@@ -277,7 +281,8 @@ private slots:
         QCOMPARE(m_fakes->starter->started, QStringList{QStringLiteral("/usr/bin/programma --canale 3")});
         QCOMPARE(m_fakes->sound->played,
                  QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/campanello.wav")});
-        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("003"), {}, m_ini), QStringLiteral("2"));
+        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("003"), {}, m_ini),
+                 QStringLiteral("2"));
         QCOMPARE(Generale::RollingCode[2], 2);
         QCOMPARE(datiText(), QString());
 
@@ -307,7 +312,8 @@ private slots:
         QFETCH(QTime, now);
         const quint16 port = freeLoopbackPort();
         m_fakes->now = now;
-        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\nCHN3=x\nCHN4=y\nSuono=s.wav\n[Telecomandi]\n003=1\n");
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) +
+                 "\nCHN3=x\nCHN4=y\nSuono=s.wav\n[Telecomandi]\n003=1\n");
         const QByteArray before = readWholeFile(m_ini);
         auto client = connectClient(port);
         QVERIFY(client);
@@ -321,7 +327,8 @@ private slots:
 
     void channelButtonRunsWithoutSoundOrCode()
     {
-        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\nCHN2=/bin/echo due\nSuono=s.wav\n");
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) +
+                 "\nCHN2=/bin/echo due\nSuono=s.wav\n");
         const QByteArray before = readWholeFile(m_ini);
         control<QPushButton>(QStringLiteral("Cmd_Esegui(1)"))->click();
         QCOMPARE(m_fakes->starter->started, QStringList{QStringLiteral("/bin/echo due")});

@@ -1,9 +1,9 @@
 #include "desktop/autostart.h"
 #include "desktop/trayicona.h"
 
+#include "reception/winsock.h"
 #include "settings/appinfo.h"
 #include "support/testsupport.h"
-#include "reception/winsock.h"
 
 #include <QAction>
 #include <QFile>
@@ -235,13 +235,27 @@ void TestTrayIcona::autostartEntryPath_data()
     QTest::addColumn<QString>("xdg");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("variable set") << "Quorvantel" << "/cfg" << "/cfg/autostart/Quorvantel.desktop";
-    QTest::newRow("variable unset") << "Quorvantel" << "" << "/home/u/.config/autostart/Quorvantel.desktop";
-    QTest::newRow("relative variable ignored") << "Quorvantel" << "cfg" << "/home/u/.config/autostart/Quorvantel.desktop";
-    QTest::newRow("renamed executable") << "Ricevitore" << "/cfg" << "/cfg/autostart/Ricevitore.desktop";
-    QTest::newRow("no name") << "" << "/cfg" << "";
-    QTest::newRow("a path is no name") << "../../etc/passwd" << "/cfg" << "";
-    QTest::newRow("parent") << ".." << "/cfg" << "";
+    QTest::newRow("variable set") << "Quorvantel"
+                                  << "/cfg"
+                                  << "/cfg/autostart/Quorvantel.desktop";
+    QTest::newRow("variable unset") << "Quorvantel"
+                                    << ""
+                                    << "/home/u/.config/autostart/Quorvantel.desktop";
+    QTest::newRow("relative variable ignored") << "Quorvantel"
+                                               << "cfg"
+                                               << "/home/u/.config/autostart/Quorvantel.desktop";
+    QTest::newRow("renamed executable") << "Ricevitore"
+                                        << "/cfg"
+                                        << "/cfg/autostart/Ricevitore.desktop";
+    QTest::newRow("no name") << ""
+                             << "/cfg"
+                             << "";
+    QTest::newRow("a path is no name") << "../../etc/passwd"
+                                       << "/cfg"
+                                       << "";
+    QTest::newRow("parent") << ".."
+                            << "/cfg"
+                            << "";
 }
 
 void TestTrayIcona::autostartEntryPath()
@@ -263,10 +277,14 @@ void TestTrayIcona::startsWithWindows_data()
     QTest::newRow("empty Exec") << "file" << QByteArray("[Desktop Entry]\nType=Application\nExec=\n") << false;
     QTest::newRow("blank Exec") << "file" << QByteArray("[Desktop Entry]\nExec=   \t\n") << false;
     QTest::newRow("no Exec") << "file" << QByteArray("[Desktop Entry]\nType=Application\nName=Q\n") << false;
-    QTest::newRow("own command") << "file" << QByteArray("[Desktop Entry]\nType=Application\nExec=/opt/q/Quorvantel\n") << true;
-    QTest::newRow("any other command") << "file" << QByteArray("[Desktop Entry]\nExec=/usr/bin/xclock -digital\n") << true;
-    QTest::newRow("blanks around =, CRLF") << "file" << QByteArray("# made by hand\r\n[Desktop Entry]\r\nExec = q\r\n") << true;
-    QTest::newRow("Exec only in another group") << "file" << QByteArray("[Desktop Entry]\nName=Q\n[Desktop Action x]\nExec=q\n") << false;
+    QTest::newRow("own command") << "file" << QByteArray("[Desktop Entry]\nType=Application\nExec=/opt/q/Quorvantel\n")
+                                 << true;
+    QTest::newRow("any other command") << "file" << QByteArray("[Desktop Entry]\nExec=/usr/bin/xclock -digital\n")
+                                       << true;
+    QTest::newRow("blanks around =, CRLF")
+        << "file" << QByteArray("# made by hand\r\n[Desktop Entry]\r\nExec = q\r\n") << true;
+    QTest::newRow("Exec only in another group")
+        << "file" << QByteArray("[Desktop Entry]\nName=Q\n[Desktop Action x]\nExec=q\n") << false;
     QTest::newRow("Exec before any group") << "file" << QByteArray("Exec=q\n[Desktop Entry]\nName=Q\n") << false;
     QTest::newRow("localised key is another key") << "file" << QByteArray("[Desktop Entry]\nExec[it]=q\n") << false;
     QTest::newRow("binary garbage") << "file" << QByteArray("\xff\xfe\x00[Desktop Entry\x00\nExec\x01=\n", 28) << false;
@@ -400,9 +418,7 @@ void TestTrayIcona::endProgram()
     AddTrayIcon(tray, someIcon());
     QVERIFY(tray.isShown());
 
-    EndProgram(tray, socket, [&] {
-        log.append(QStringLiteral("end, socket %1").arg(socket.State()));
-    });
+    EndProgram(tray, socket, [&] { log.append(QStringLiteral("end, socket %1").arg(socket.State())); });
 
     QCOMPARE(log, QStringList({QStringLiteral("remove"), QStringLiteral("end, socket %1").arg(stateAtEnd)}));
     QVERIFY(!tray.isShown());

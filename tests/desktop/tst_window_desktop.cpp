@@ -59,7 +59,8 @@ private:
             QPointer<QMessageBox> alive(box);
             (void)QTest::qWaitFor([&alive] { return !alive || !alive->isVisible(); }, 2000);
             if (alive && alive->isVisible())
-                alive->done(-1); // the access key did nothing: end the box, the test fails on the answer // the access key did nothing: end the box, the test fails on the answer
+                alive->done(-1); // the access key did nothing: end the box, the test fails on the answer // the access
+                                 // key did nothing: end the box, the test fails on the answer
         });
         poll->start(10);
         const int answer = showMessageBox(QStringLiteral("Domanda ?"), QStringLiteral("Titolo"), 65572);
@@ -222,8 +223,8 @@ private slots:
         const QWidget *client = window().centralWidget();
         for (QWidget *widget : window().findChildren<QWidget *>()) {
             const QString name = widget->objectName();
-            const bool field = qobject_cast<QLineEdit *>(widget) || qobject_cast<QPushButton *>(widget)
-                || (qobject_cast<QLabel *>(widget) && name.startsWith(QLatin1String("Lab_")));
+            const bool field = qobject_cast<QLineEdit *>(widget) || qobject_cast<QPushButton *>(widget) ||
+                               (qobject_cast<QLabel *>(widget) && name.startsWith(QLatin1String("Lab_")));
             if (!field || name.isEmpty())
                 continue;
             QVERIFY2(widget->height() >= widget->sizeHint().height(), qPrintable(name));
@@ -238,8 +239,8 @@ private slots:
                 room = label->contentsRect().adjusted(label->indent() > 0 ? label->indent() : 0, 0, 0, 0);
             } else if (auto *wrapping = qobject_cast<CommandButton *>(widget); wrapping && wrapping->wrapsText()) {
                 // May break onto lines, but every line whole.
-                const QRect needed = wrapping->fontMetrics().boundingRect(wrapping->captionRect(), Qt::TextWordWrap,
-                                                                          wrapping->text());
+                const QRect needed =
+                    wrapping->fontMetrics().boundingRect(wrapping->captionRect(), Qt::TextWordWrap, wrapping->text());
                 QVERIFY2(wrapping->captionRect().contains(needed), qPrintable(name));
                 continue;
             } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
@@ -306,7 +307,8 @@ private slots:
         QListWidget *list = m_fixture.list();
         const QRect first = list->visualItemRect(list->item(0));
         const QRect second = list->visualItemRect(list->item(1));
-        QVERIFY2(second.top() - first.bottom() >= 2, qPrintable(QStringLiteral("%1 %2").arg(first.bottom()).arg(second.top())));
+        QVERIFY2(second.top() - first.bottom() >= 2,
+                 qPrintable(QStringLiteral("%1 %2").arg(first.bottom()).arg(second.top())));
     }
 
     void trayIconIsSquareWithALightOutline_data()

@@ -30,8 +30,8 @@ private slots:
 
     void filledWhenThePageAnswers()
     {
-        m_fixture.fakes->publicUrl = QStringLiteral("http://127.0.0.1:%1/resources/tools/getpublicip.shtml")
-                                         .arg(m_page.serverPort());
+        m_fixture.fakes->publicUrl =
+            QStringLiteral("http://127.0.0.1:%1/resources/tools/getpublicip.shtml").arg(m_page.serverPort());
         m_fixture.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
         QLabel *label = m_fixture.control<QLabel>(QStringLiteral("Lab_IP(1)"));
         QCOMPARE(label->text(), QStringLiteral("---.---.---.---"));
@@ -63,8 +63,8 @@ private:
             connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                 socket->readAll();
                 const QByteArray body = "var ip = '198.51.100.7';";
-                socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
                 socket->disconnectFromHost();
             });
         }

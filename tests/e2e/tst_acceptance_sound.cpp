@@ -12,15 +12,15 @@
 #include <QTest>
 #include <QtEndian>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 
 namespace {
 
-constexpr int RecordRate = 8000;       // what the monitor is recorded at, mono 16-bit
+constexpr int RecordRate = 8000; // what the monitor is recorded at, mono 16-bit
 constexpr int SlotMs = 10;
 constexpr int SlotSamples = RecordRate * SlotMs / 1000;
-constexpr int LoudPeak = 3000;         // the tone peaks near 16000, silence at 0
+constexpr int LoudPeak = 3000; // the tone peaks near 16000, silence at 0
 constexpr int ToneMs = 600;
 
 QByteArray frameNow(int channel, int code)
@@ -37,14 +37,21 @@ QByteArray toneWave()
     QByteArray pcm(samples * 2, Qt::Uninitialized);
     for (quint32 i = 0; i < samples; ++i)
         qToLittleEndian(static_cast<qint16>(16000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
-    const auto le32 = [](quint32 v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
-    const auto le16 = [](quint16 v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
-    return "RIFF" + le32(36 + pcm.size()) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(rate)
-        + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(pcm.size()) + pcm;
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const auto le16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    return "RIFF" + le32(36 + pcm.size()) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) +
+           le32(rate * 2) + le16(2) + le16(16) + "data" + le32(pcm.size()) + pcm;
 }
 
-struct Burst
-{
+struct Burst {
     int startMs;
     int lengthMs;
 };
@@ -58,7 +65,8 @@ QList<Burst> burstsIn(const QByteArray &recording)
     for (qsizetype slot = 0; slot < slotCount; ++slot) {
         int peak = 0;
         for (int i = 0; i < SlotSamples; ++i)
-            peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(recording.constData() + 2 * (slot * SlotSamples + i)))));
+            peak = std::max(
+                peak, std::abs(int(qFromLittleEndian<qint16>(recording.constData() + 2 * (slot * SlotSamples + i)))));
         if (peak < LoudPeak)
             continue;
         const int ms = int(slot) * SlotMs;
@@ -115,19 +123,21 @@ public:
             return QStringLiteral("no temporary folder");
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.setStandardOutputFile(m_dir.filePath(QStringLiteral("server.log")));
-        m_server.start(program, {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                                 QStringLiteral("-n"), QStringLiteral("--use-pid-file=no"),
-                                 QStringLiteral("--disable-shm=yes"), QStringLiteral("--realtime=no"),
-                                 QStringLiteral("--high-priority=no"), QStringLiteral("--log-target=stderr"),
-                                 QStringLiteral("--load=module-null-sink sink_name=quorvantel"),
-                                 QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()});
+        m_server.start(program,
+                       {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
+                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
+                        QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+                        QStringLiteral("--log-target=stderr"),
+                        QStringLiteral("--load=module-null-sink sink_name=quorvantel"),
+                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()});
         QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
             if (QFileInfo::exists(socketPath()))
                 return {};
             QTest::qWait(50);
         }
-        return QStringLiteral("the sound server did not start: ") + QString::fromUtf8(readWholeFile(m_dir.filePath(QStringLiteral("server.log"))));
+        return QStringLiteral("the sound server did not start: ") +
+               QString::fromUtf8(readWholeFile(m_dir.filePath(QStringLiteral("server.log"))));
     }
 
     // What a client of this server needs in its environment.
@@ -148,10 +158,12 @@ public:
         // Straight into a file: the recorder never waits on this test's event loop.
         m_recorder.setStandardOutputFile(recordingPath());
         m_recorder.setStandardErrorFile(m_dir.filePath(QStringLiteral("recorder.log")));
-        m_recorder.start(QStringLiteral("parec"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                                                   QStringLiteral("--rate=%1").arg(RecordRate), QStringLiteral("--channels=1"),
-                                                   QStringLiteral("--latency-msec=20"), QStringLiteral("--device=quorvantel.monitor")});
-        return m_recorder.waitForStarted(5000) && QTest::qWaitFor([this] { return QFileInfo(recordingPath()).size() > 0; }, 5000);
+        m_recorder.start(QStringLiteral("parec"),
+                         {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                          QStringLiteral("--rate=%1").arg(RecordRate), QStringLiteral("--channels=1"),
+                          QStringLiteral("--latency-msec=20"), QStringLiteral("--device=quorvantel.monitor")});
+        return m_recorder.waitForStarted(5000) &&
+               QTest::qWaitFor([this] { return QFileInfo(recordingPath()).size() > 0; }, 5000);
     }
 
     QByteArray recording() const { return readWholeFile(recordingPath()); }
@@ -173,13 +185,17 @@ bool prepare(ReceiverHarness &receiver, const QString &marker)
     ini.replace("Suono=\n", "Suono=tone.wav\n");
     const quint16 port = ReceiverHarness::freePort();
     ini.replace("Porta=0\n", "Porta=" + QByteArray::number(port) + "\n");
-    return receiver.isValid() && writeWholeFile(receiver.filePath(QStringLiteral("tone.wav")), toneWave())
-        && receiver.writeIni(ini) && receiver.start(port);
+    return receiver.isValid() && writeWholeFile(receiver.filePath(QStringLiteral("tone.wav")), toneWave()) &&
+           receiver.writeIni(ini) && receiver.start(port);
 }
 
 bool codeReaches(ReceiverHarness &receiver, int code)
 {
-    return QTest::qWaitFor([&] { return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == QString::number(code); }, 10000);
+    return QTest::qWaitFor(
+        [&] {
+            return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == QString::number(code);
+        },
+        10000);
 }
 
 // SIGTERM; the time the receiver took to end, -1 when it did not end cleanly within 5 s.
@@ -241,7 +257,8 @@ void TestAcceptanceSound::everyAcceptedFrameIsHeardAndANewOneCutsTheOld()
     const QList<Burst> bursts = burstsIn(server.recording());
     const QString seen = describe(bursts);
     qInfo().noquote() << "tones heard (start+length):" << seen;
-    QVERIFY2(bursts.size() == Frames + 1, qPrintable(QStringLiteral("expected %1 tones, heard: ").arg(Frames + 1) + seen));
+    QVERIFY2(bursts.size() == Frames + 1,
+             qPrintable(QStringLiteral("expected %1 tones, heard: ").arg(Frames + 1) + seen));
     // Whole tones; a busy machine may shave a slot or two off one of them, never double it.
     for (int i = 0; i < Frames; ++i)
         QVERIFY2(bursts.at(i).lengthMs >= ToneMs / 2 && bursts.at(i).lengthMs <= ToneMs + 200, qPrintable(seen));
@@ -261,7 +278,8 @@ void TestAcceptanceSound::withoutASoundServerFramesStillCount()
     QTemporaryDir nowhere;
     QVERIFY(nowhere.isValid());
     ReceiverHarness receiver;
-    receiver.setEnvironment(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + nowhere.filePath(QStringLiteral("no-server")));
+    receiver.setEnvironment(QStringLiteral("PULSE_SERVER"),
+                            QStringLiteral("unix:") + nowhere.filePath(QStringLiteral("no-server")));
     receiver.setEnvironment(QStringLiteral("HOME"), nowhere.path());
     receiver.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), nowhere.path());
     receiver.setEnvironment(QStringLiteral("PULSE_RUNTIME_PATH"), nowhere.path());

@@ -23,8 +23,8 @@ QByteArray frameNow(int channel, int code)
 bool endsNormally(ReceiverHarness &receiver)
 {
     ::kill(static_cast<pid_t>(receiver.process().processId()), SIGTERM);
-    return receiver.process().waitForFinished(10000) && receiver.process().exitStatus() == QProcess::NormalExit
-        && receiver.process().exitCode() == 0;
+    return receiver.process().waitForFinished(10000) && receiver.process().exitStatus() == QProcess::NormalExit &&
+           receiver.process().exitCode() == 0;
 }
 
 } // namespace
@@ -52,7 +52,8 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("Quorvantel %1.%2.%3 starting")
                                   .arg(QUORVANTEL_VERSION_MAJOR)
                                   .arg(QUORVANTEL_VERSION_MINOR)
-                                  .arg(QUORVANTEL_VERSION_PATCH)), qPrintable(log));
+                                  .arg(QUORVANTEL_VERSION_PATCH)),
+                 qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("settings file: ") + receiver.iniPath()), qPrintable(log));
         // The system's reason follows, and a free port is no matter of rights: no hint.
         const QString reason = log.mid(log.indexOf(failure) + failure.size()).section(QLatin1Char('\n'), 0, 0);
@@ -61,7 +62,8 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("cap_net_bind_service")));
 
         QVERIFY(endsNormally(receiver));
-        QVERIFY2(receiver.errorText().contains(QStringLiteral("exiting with code 0")), qPrintable(receiver.errorText()));
+        QVERIFY2(receiver.errorText().contains(QStringLiteral("exiting with code 0")),
+                 qPrintable(receiver.errorText()));
     }
 
     // Without the right to bind a port below 1024 the log names the two ways out.
@@ -80,9 +82,9 @@ private slots:
                 QSKIP("no setpriv to run the receiver as nobody");
             receiver.setLauncher({setpriv, QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                                   QStringLiteral("--clear-groups"), QStringLiteral("--inh-caps=-all")});
-            QVERIFY(QFile::setPermissions(receiver.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                 | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                                 | QFileDevice::ExeOther));
+            QVERIFY(QFile::setPermissions(receiver.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                 QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                                 QFileDevice::ExeOther));
         }
         QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3})));
         receiver.captureErrors();
@@ -101,10 +103,11 @@ private slots:
         QVERIFY(receiver.isValid());
         const quint16 port = ReceiverHarness::freePort();
         const QString marker = receiver.filePath(QStringLiteral("ran"));
-        QVERIFY(receiver.writeIni(ReceiverHarness::iniText(
-            port, {3},
-            {{0, QStringLiteral("touch ") + marker}, {1, QStringLiteral("/nonexistent/quorvantel-program --flag")},
-             {2, QStringLiteral("quorvantel-no-such-program")}})));
+        QVERIFY(
+            receiver.writeIni(ReceiverHarness::iniText(port, {3},
+                                                       {{0, QStringLiteral("touch ") + marker},
+                                                        {1, QStringLiteral("/nonexistent/quorvantel-program --flag")},
+                                                        {2, QStringLiteral("quorvantel-no-such-program")}})));
         receiver.captureErrors();
         QVERIFY(receiver.start(port));
 
@@ -128,7 +131,8 @@ private slots:
             from + QStringLiteral("19 bytes: accepted, remote 3 channel 2 next code 3"),
             QStringLiteral("cannot start the channel program /nonexistent/quorvantel-program - no such file"),
             from + QStringLiteral("19 bytes: accepted, remote 3 channel 3 next code 4"),
-            QStringLiteral("cannot start the channel program quorvantel-no-such-program - not found on the search path"),
+            QStringLiteral(
+                "cannot start the channel program quorvantel-no-such-program - not found on the search path"),
         };
         // In this order, one line each.
         qsizetype at = 0;

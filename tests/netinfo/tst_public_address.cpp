@@ -74,7 +74,7 @@ private:
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
                 if (buffer->contains("\r\n\r\n"))
-                    return;   // one request per connection; the answer closes it
+                    return; // one request per connection; the answer closes it
                 buffer->append(socket->readAll());
                 if (buffer->contains("\r\n\r\n"))
                     answer(socket, *buffer);
@@ -171,8 +171,8 @@ void TestPublicAddress::pageRows()
     QTest::addColumn<QString>("address");
 
     const QString none = TCP_IP::NoAddress;
-    QTest::newRow("address found")
-        << QByteArray("<html><script>\nvar ip = '198.51.100.7';\n</script></html>") << QStringLiteral("198.51.100.7");
+    QTest::newRow("address found") << QByteArray("<html><script>\nvar ip = '198.51.100.7';\n</script></html>")
+                                   << QStringLiteral("198.51.100.7");
     QTest::newRow("first of two markers")
         << QByteArray("var ip = '198.51.100.7'; var ip = '203.0.113.9';") << QStringLiteral("198.51.100.7");
     QTest::newRow("address at any distance")
@@ -355,7 +355,7 @@ void TestPublicAddress::secondStartCancelsFirst()
     QTRY_COMPARE(m_server.requests().size() > 0 && m_server.requests().last().contains("/first"), true);
     lookup.start(m_server.url("/second"));
     QVERIFY(answers.wait(5000));
-    QTest::qWait(800);   // past the first one's answer or time-out
+    QTest::qWait(800); // past the first one's answer or time-out
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.first().first().toString(), QStringLiteral("203.0.113.9"));
 }

@@ -43,7 +43,7 @@ public:
     int cleanupCode = 0;
     std::int32_t error = 0;
     std::optional<QByteArray> name = QByteArray("vm");
-    std::optional<QByteArray> address = QByteArray("\xC0\xA8\x01\x14", 4);   // 192.168.1.20
+    std::optional<QByteArray> address = QByteArray("\xC0\xA8\x01\x14", 4); // 192.168.1.20
     std::optional<QByteArray> interface;
 
     int startups = 0;
@@ -74,13 +74,14 @@ public:
 
 const QString StartFailed = QStringLiteral("Windows Socket (32 bit) non risponde.");
 const QString TooFewSockets = QStringLiteral("Questa applicazione richiede almeno il supporto di 1 Windows Sockets.");
-const QString ResolverFailed = QStringLiteral("Windows Sockets non risponde. Impossibli rilevare il nome del computer.");
+const QString ResolverFailed =
+    QStringLiteral("Windows Sockets non risponde. Impossibli rilevare il nome del computer.");
 const QString CleanupFailed = QStringLiteral("Errore occorso in Windows Socket durante la chiusura.");
 
 QString hostNameFailed(const char *code)
 {
-    return QStringLiteral("Windows Sockets errore ") + QLatin1String(code)
-           + QStringLiteral(" occorso. Impossibli rilevare il nome del computer.");
+    return QStringLiteral("Windows Sockets errore ") + QLatin1String(code) +
+           QStringLiteral(" occorso. Impossibli rilevare il nome del computer.");
 }
 
 } // namespace
@@ -132,7 +133,7 @@ void TestTcpIp::lowAndHighByte_data()
     QTest::newRow("zero") << 0 << 0 << 0;
     QTest::newRow("largest positive") << 0x7FFF << 255 << 127;
     QTest::newRow("minus one") << -1 << 255 << 255;
-    QTest::newRow("high bit with low byte") << -32767 << 1 << 128;   // 0x8001
+    QTest::newRow("high bit with low byte") << -32767 << 1 << 128; // 0x8001
     QTest::newRow("0x80FF") << -32513 << 255 << 128;
     QTest::newRow("0xFF00") << -256 << 0 << 255;
     QTest::newRow("smallest") << -32768 << 0 << 128;
@@ -202,7 +203,7 @@ void TestTcpIp::lookUps_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("resolveFails");
     QTest::addColumn<int>("cleanupCode");
-    QTest::addColumn<QByteArray>("interface");   // empty: no interface address
+    QTest::addColumn<QByteArray>("interface"); // empty: no interface address
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("addressMessages");
     QTest::addColumn<QString>("hostName");
@@ -210,43 +211,38 @@ void TestTcpIp::lookUps_data()
 
     const QString none = TCP_IP::NoAddress;
     const QString anon = TCP_IP::NoHostName;
-    QTest::newRow("all well") << 0 << false << 0 << false << 0
-                              << QByteArray() << QStringLiteral("192.168.1.20") << QStringList()
-                              << QStringLiteral("vm") << QStringList();
-    QTest::newRow("layer does not start") << 10091 << false << 0 << false << 0
-                                          << QByteArray() << none << QStringList{StartFailed}
-                                          << anon << QStringList{StartFailed};
+    QTest::newRow("all well") << 0 << false << 0 << false << 0 << QByteArray() << QStringLiteral("192.168.1.20")
+                              << QStringList() << QStringLiteral("vm") << QStringList();
+    QTest::newRow("layer does not start") << 10091 << false << 0 << false << 0 << QByteArray() << none
+                                          << QStringList{StartFailed} << anon << QStringList{StartFailed};
     QTest::newRow("host name fails, two blanks before the code")
-        << 0 << true << 10050 << false << 0
-        << QByteArray() << none << QStringList{hostNameFailed(" 10050")}
-        << anon << QStringList{hostNameFailed(" 10050")};
+        << 0 << true << 10050 << false << 0 << QByteArray() << none << QStringList{hostNameFailed(" 10050")} << anon
+        << QStringList{hostNameFailed(" 10050")};
     QTest::newRow("host name fails with code zero")
-        << 0 << true << 0 << false << 0
-        << QByteArray() << none << QStringList{hostNameFailed(" 0")} << anon << QStringList{hostNameFailed(" 0")};
+        << 0 << true << 0 << false << 0 << QByteArray() << none << QStringList{hostNameFailed(" 0")} << anon
+        << QStringList{hostNameFailed(" 0")};
     QTest::newRow("host name fails with a negative code")
-        << 0 << true << -5 << false << 0
-        << QByteArray() << none << QStringList{hostNameFailed("-5")} << anon << QStringList{hostNameFailed("-5")};
+        << 0 << true << -5 << false << 0 << QByteArray() << none << QStringList{hostNameFailed("-5")} << anon
+        << QStringList{hostNameFailed("-5")};
     QTest::newRow("resolver does not know the host")
-        << 0 << false << 0 << true << 0
-        << QByteArray() << none << QStringList{ResolverFailed} << QStringLiteral("vm") << QStringList();
+        << 0 << false << 0 << true << 0 << QByteArray() << none << QStringList{ResolverFailed} << QStringLiteral("vm")
+        << QStringList();
     QTest::newRow("clean-up fails, results stand")
-        << 0 << false << 0 << false << 1
-        << QByteArray() << QStringLiteral("192.168.1.20") << QStringList{CleanupFailed}
+        << 0 << false << 0 << false << 1 << QByteArray() << QStringLiteral("192.168.1.20") << QStringList{CleanupFailed}
         << QStringLiteral("vm") << QStringList{CleanupFailed};
-    QTest::newRow("host name and clean-up fail")
-        << 0 << true << 11001 << false << 1
-        << QByteArray() << none << QStringList{hostNameFailed(" 11001"), CleanupFailed}
-        << anon << QStringList{hostNameFailed(" 11001"), CleanupFailed};
+    QTest::newRow("host name and clean-up fail") << 0 << true << 11001 << false << 1 << QByteArray() << none
+                                                 << QStringList{hostNameFailed(" 11001"), CleanupFailed} << anon
+                                                 << QStringList{hostNameFailed(" 11001"), CleanupFailed};
     const QByteArray own("\x0A\x00\x00\x05", 4);
     QTest::newRow("interface address first, resolver not asked")
-        << 0 << false << 0 << false << 0 << own
-        << QStringLiteral("10.0.0.5") << QStringList() << QStringLiteral("vm") << QStringList();
+        << 0 << false << 0 << false << 0 << own << QStringLiteral("10.0.0.5") << QStringList() << QStringLiteral("vm")
+        << QStringList();
     QTest::newRow("interface address while the host name fails")
-        << 0 << true << 10050 << false << 0 << own
-        << QStringLiteral("10.0.0.5") << QStringList() << anon << QStringList{hostNameFailed(" 10050")};
+        << 0 << true << 10050 << false << 0 << own << QStringLiteral("10.0.0.5") << QStringList() << anon
+        << QStringList{hostNameFailed(" 10050")};
     QTest::newRow("interface address does not bypass the start-up checks")
-        << 10091 << false << 0 << false << 0 << own
-        << none << QStringList{StartFailed} << anon << QStringList{StartFailed};
+        << 10091 << false << 0 << false << 0 << own << none << QStringList{StartFailed} << anon
+        << QStringList{StartFailed};
 }
 
 void TestTcpIp::lookUps()
@@ -299,13 +295,13 @@ void TestTcpIp::chooseInterfaceAddress_data()
     using Interfaces = QList<TCP_IP::InterfaceInfo>;
     QTest::addColumn<Interfaces>("interfaces");
     QTest::addColumn<QString>("defaultRoute");
-    QTest::addColumn<QString>("address");   // empty: none
+    QTest::addColumn<QString>("address"); // empty: none
 
     const QByteArray loopback("\x7F\x00\x00\x01", 4);
-    const QByteArray lan("\xC0\xA8\x01\x14", 4);      // 192.168.1.20
-    const QByteArray lan2("\xC0\xA8\x01\x15", 4);     // 192.168.1.21
-    const QByteArray bridge("\xAC\x11\x00\x01", 4);   // 172.17.0.1
-    const QByteArray vpn("\x0A\x08\x00\x02", 4);      // 10.8.0.2
+    const QByteArray lan("\xC0\xA8\x01\x14", 4);    // 192.168.1.20
+    const QByteArray lan2("\xC0\xA8\x01\x15", 4);   // 192.168.1.21
+    const QByteArray bridge("\xAC\x11\x00\x01", 4); // 172.17.0.1
+    const QByteArray vpn("\x0A\x08\x00\x02", 4);    // 10.8.0.2
     const TCP_IP::InterfaceInfo lo{QStringLiteral("lo"), true, true, true, {loopback}};
     const TCP_IP::InterfaceInfo eth{QStringLiteral("eth0"), true, true, false, {lan, lan2}};
     const TCP_IP::InterfaceInfo docker{QStringLiteral("docker0"), true, true, false, {bridge}};
@@ -314,16 +310,24 @@ void TestTcpIp::chooseInterfaceAddress_data()
     const TCP_IP::InterfaceInfo ethNoCarrier{QStringLiteral("eth0"), true, false, false, {lan}};
     const TCP_IP::InterfaceInfo ethV6Only{QStringLiteral("eth0"), true, true, false, {}};
 
-    QTest::newRow("default route first") << Interfaces{lo, docker, eth} << QStringLiteral("eth0") << QStringLiteral("192.168.1.20");
-    QTest::newRow("default route through a tunnel") << Interfaces{lo, eth, tun} << QStringLiteral("tun0") << QStringLiteral("10.8.0.2");
+    QTest::newRow("default route first") << Interfaces{lo, docker, eth} << QStringLiteral("eth0")
+                                         << QStringLiteral("192.168.1.20");
+    QTest::newRow("default route through a tunnel")
+        << Interfaces{lo, eth, tun} << QStringLiteral("tun0") << QStringLiteral("10.8.0.2");
     QTest::newRow("first address of the interface") << Interfaces{eth} << QString() << QStringLiteral("192.168.1.20");
-    QTest::newRow("no default route: first usable") << Interfaces{lo, docker, eth} << QString() << QStringLiteral("172.17.0.1");
-    QTest::newRow("default route interface unknown") << Interfaces{lo, eth} << QStringLiteral("wlan0") << QStringLiteral("192.168.1.20");
-    QTest::newRow("default route interface down") << Interfaces{ethDown, docker} << QStringLiteral("eth0") << QStringLiteral("172.17.0.1");
-    QTest::newRow("default route interface not running") << Interfaces{ethNoCarrier, docker} << QStringLiteral("eth0") << QStringLiteral("172.17.0.1");
-    QTest::newRow("default route interface without IPv4") << Interfaces{ethV6Only, tun} << QStringLiteral("eth0") << QStringLiteral("10.8.0.2");
+    QTest::newRow("no default route: first usable")
+        << Interfaces{lo, docker, eth} << QString() << QStringLiteral("172.17.0.1");
+    QTest::newRow("default route interface unknown")
+        << Interfaces{lo, eth} << QStringLiteral("wlan0") << QStringLiteral("192.168.1.20");
+    QTest::newRow("default route interface down")
+        << Interfaces{ethDown, docker} << QStringLiteral("eth0") << QStringLiteral("172.17.0.1");
+    QTest::newRow("default route interface not running")
+        << Interfaces{ethNoCarrier, docker} << QStringLiteral("eth0") << QStringLiteral("172.17.0.1");
+    QTest::newRow("default route interface without IPv4")
+        << Interfaces{ethV6Only, tun} << QStringLiteral("eth0") << QStringLiteral("10.8.0.2");
     QTest::newRow("loopback never, even as default route") << Interfaces{lo} << QStringLiteral("lo") << QString();
-    QTest::newRow("only unusable interfaces") << Interfaces{lo, ethDown, ethNoCarrier, ethV6Only} << QStringLiteral("eth0") << QString();
+    QTest::newRow("only unusable interfaces")
+        << Interfaces{lo, ethDown, ethNoCarrier, ethV6Only} << QStringLiteral("eth0") << QString();
     QTest::newRow("no interfaces") << Interfaces{} << QString() << QString();
 }
 
@@ -342,20 +346,19 @@ void TestTcpIp::defaultRouteInterface_data()
     QTest::addColumn<QString>("interface");
 
     const QByteArray header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
-    QTest::newRow("one default route")
-        << header + "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
-                    "eth0\t0001A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
-        << QStringLiteral("eth0");
-    QTest::newRow("lowest metric wins")
-        << header + "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
-                    "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
-        << QStringLiteral("eth0");
-    QTest::newRow("only local routes")
-        << header + "eth0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n" << QString();
-    QTest::newRow("default route not up")
-        << header + "eth0\t00000000\t0101A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n" << QString();
+    QTest::newRow("one default route") << header + "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+                                                   "eth0\t0001A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
+                                       << QStringLiteral("eth0");
+    QTest::newRow("lowest metric wins") << header + "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+                                                    "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+                                        << QStringLiteral("eth0");
+    QTest::newRow("only local routes") << header + "eth0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+                                       << QString();
+    QTest::newRow("default route not up") << header + "eth0\t00000000\t0101A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n"
+                                          << QString();
     QTest::newRow("destination zero with a mask is not the default")
-        << header + "eth0\t00000000\t0101A8C0\t0003\t0\t0\t0\t000000FF\t0\t0\t0\n" << QString();
+        << header + "eth0\t00000000\t0101A8C0\t0003\t0\t0\t0\t000000FF\t0\t0\t0\n"
+        << QString();
     QTest::newRow("header line only") << header << QString();
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("truncated line") << header + "eth0\t00000000\t0101A8C0\t0003" << QString();

@@ -113,11 +113,16 @@ void TestChannelActions::argumentsAreSplitLikeACommandLine_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("plain") << QStringLiteral("one two") << QStringList{QStringLiteral("one"), QStringLiteral("two")};
-    QTest::newRow("quoted blank") << QStringLiteral("\"two words\" plain") << QStringList{QStringLiteral("two words"), QStringLiteral("plain")};
-    QTest::newRow("extra blanks") << QStringLiteral("   spaced    out   ") << QStringList{QStringLiteral("spaced"), QStringLiteral("out")};
+    QTest::newRow("quoted blank") << QStringLiteral("\"two words\" plain")
+                                  << QStringList{QStringLiteral("two words"), QStringLiteral("plain")};
+    QTest::newRow("extra blanks") << QStringLiteral("   spaced    out   ")
+                                  << QStringList{QStringLiteral("spaced"), QStringLiteral("out")};
     QTest::newRow("quotes inside a word") << QStringLiteral("a\"b c\"d") << QStringList{QStringLiteral("ab cd")};
-    QTest::newRow("single quotes are plain") << QStringLiteral("'a b'") << QStringList{QStringLiteral("'a"), QStringLiteral("b'")};
-    QTest::newRow("no shell expansion") << QStringLiteral("$HOME * ; `id`") << QStringList{QStringLiteral("$HOME"), QStringLiteral("*"), QStringLiteral(";"), QStringLiteral("`id`")};
+    QTest::newRow("single quotes are plain")
+        << QStringLiteral("'a b'") << QStringList{QStringLiteral("'a"), QStringLiteral("b'")};
+    QTest::newRow("no shell expansion") << QStringLiteral("$HOME * ; `id`")
+                                        << QStringList{QStringLiteral("$HOME"), QStringLiteral("*"),
+                                                       QStringLiteral(";"), QStringLiteral("`id`")};
 }
 
 void TestChannelActions::argumentsAreSplitLikeACommandLine()

@@ -1,5 +1,5 @@
-#include "support/testsupport.h"
 #include "frame/commandframe.h"
+#include "support/testsupport.h"
 
 #include <QtTest>
 
@@ -34,7 +34,6 @@ char *toString(const Fields &f)
 } // namespace CommandFrame
 
 namespace {
-
 
 constexpr int minuteOf(int hour, int minute)
 {
@@ -110,26 +109,38 @@ void TestCommandFrame::decodeFields_data()
     QTest::addColumn<Fields>("fields");
     QTest::addColumn<QChar>("checkDigit");
 
-    QTest::newRow("remote 3, channel 2, 10:15, code 1") << KnownFrames::Remote3Channel2At1015 << Fields{1, 3, 2, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("lower-case fields") << QByteArray("ffffe7c1d598fffffe7") << Fields{1, 3, 2, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("remote 3, channel 2, 10:15, code 1")
+        << KnownFrames::Remote3Channel2At1015 << Fields{1, 3, 2, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("lower-case fields") << QByteArray("ffffe7c1d598fffffe7") << Fields{1, 3, 2, 615, 0, 1}
+                                       << QChar(u'7');
     QTest::newRow("spare nibble 3") << QByteArray("FFFFE7C1D598CFFFFEA") << Fields{1, 3, 2, 615, 3, 1} << QChar(u'A');
     QTest::newRow("lower-case check digit kept as sent")
         << QByteArray("FFFFE7C1D598CFFFFEa") << Fields{1, 3, 2, 615, 3, 1} << QChar(u'a');
     // Bits above a narrow mask pass through unchanged.
-    QTest::newRow("remote 7E") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "7E") << Fields{1, 1, 2, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("remote 00") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "00") << Fields{1, 127, 2, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("remote FF") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "FF") << Fields{1, 128, 2, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("remote 7F") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "7F") << Fields{1, 0, 2, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("channel 1F") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "1F") << Fields{1, 3, 0, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("channel 1C") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "1C") << Fields{1, 3, 3, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("channel 1B") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "1B") << Fields{1, 3, 4, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("channel E0") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "E0") << Fields{1, 3, 255, 615, 0, 1} << QChar(u'7');
-    QTest::newRow("minute top bit") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "FFF") << Fields{1, 3, 2, 2048, 0, 1} << QChar(u'7');
-    QTest::newRow("minute 800") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "800") << Fields{1, 3, 2, 4095, 0, 1} << QChar(u'7');
+    QTest::newRow("remote 7E") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "7E") << Fields{1, 1, 2, 615, 0, 1}
+                               << QChar(u'7');
+    QTest::newRow("remote 00") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "00")
+                               << Fields{1, 127, 2, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("remote FF") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "FF")
+                               << Fields{1, 128, 2, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("remote 7F") << withCharAt(KnownFrames::Remote3Channel2At1015, 5, "7F") << Fields{1, 0, 2, 615, 0, 1}
+                               << QChar(u'7');
+    QTest::newRow("channel 1F") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "1F") << Fields{1, 3, 0, 615, 0, 1}
+                                << QChar(u'7');
+    QTest::newRow("channel 1C") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "1C") << Fields{1, 3, 3, 615, 0, 1}
+                                << QChar(u'7');
+    QTest::newRow("channel 1B") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "1B") << Fields{1, 3, 4, 615, 0, 1}
+                                << QChar(u'7');
+    QTest::newRow("channel E0") << withCharAt(KnownFrames::Remote3Channel2At1015, 7, "E0")
+                                << Fields{1, 3, 255, 615, 0, 1} << QChar(u'7');
+    QTest::newRow("minute top bit") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "FFF")
+                                    << Fields{1, 3, 2, 2048, 0, 1} << QChar(u'7');
+    QTest::newRow("minute 800") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "800")
+                                << Fields{1, 3, 2, 4095, 0, 1} << QChar(u'7');
     QTest::newRow("extremes") << QByteArray("00000000000000000000").left(19)
                               << Fields{0xFFFFF, 0x7F, 0x1F, 0x7FF, 0xF, 0xFFFFF} << QChar(u'0');
-    QTest::newRow("check digit any byte") << withCharAt(KnownFrames::Remote3Channel2At1015, 18, "\xE9") << Fields{1, 3, 2, 615, 0, 1}
-                                          << QChar(char16_t(0xE9));
+    QTest::newRow("check digit any byte") << withCharAt(KnownFrames::Remote3Channel2At1015, 18, "\xE9")
+                                          << Fields{1, 3, 2, 615, 0, 1} << QChar(char16_t(0xE9));
 }
 
 void TestCommandFrame::decodeFields()
@@ -172,7 +183,8 @@ void TestCommandFrame::encodeMatchesKnownFrames_data()
     QTest::addColumn<Fields>("fields");
     QTest::addColumn<QByteArray>("frame");
 
-    QTest::newRow("remote 3, channel 2, 10:15, code 1") << Fields{1, 3, 2, 615, 0, 1} << KnownFrames::Remote3Channel2At1015;
+    QTest::newRow("remote 3, channel 2, 10:15, code 1")
+        << Fields{1, 3, 2, 615, 0, 1} << KnownFrames::Remote3Channel2At1015;
     QTest::newRow("spare nibble 3") << Fields{1, 3, 2, 615, 3, 1} << QByteArray("FFFFE7C1D598CFFFFEA");
     QTest::newRow("remote 128") << Fields{1, 128, 2, 615, 0, 1} << QByteArray("FFFFEFF1D598FFFFFE4");
     QTest::newRow("23:59 stamped 1444") << Fields{1, 3, 2, 1444, 0, 1} << QByteArray("FFFFE7C1D25BFFFFFE7");
@@ -220,7 +232,8 @@ void TestCommandFrame::judge_data()
 
     const int at1015 = minuteOf(10, 15);
 
-    QTest::newRow("remote 3, channel 2, 10:15, code 1") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << at1015 << Outcome::Accepted;
+    QTest::newRow("remote 3, channel 2, 10:15, code 1")
+        << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << at1015 << Outcome::Accepted;
     QTest::newRow("lower-case fields") << QByteArray("ffffe7c1d598fffffe7") << -1 << qint64(1) << at1015
                                        << Outcome::Accepted;
     for (const char digit : QByteArray("0123456789ABCDEFabcdef")) {
@@ -236,17 +249,21 @@ void TestCommandFrame::judge_data()
         << QByteArray("FFFFE7C1D598CFFFFEa") << -1 << qint64(1) << at1015 << Outcome::WrongCheckDigit;
 
     // The five-minute window: seconds do not count, a difference of exactly 5 passes.
-    QTest::newRow("at 10:09") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 9) << Outcome::OutsideTimeWindow;
-    QTest::newRow("at 10:10") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 10) << Outcome::Accepted;
-    QTest::newRow("at 10:20") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 20) << Outcome::Accepted;
-    QTest::newRow("at 10:21") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 21) << Outcome::OutsideTimeWindow;
+    QTest::newRow("at 10:09") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 9)
+                              << Outcome::OutsideTimeWindow;
+    QTest::newRow("at 10:10") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 10)
+                              << Outcome::Accepted;
+    QTest::newRow("at 10:20") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 20)
+                              << Outcome::Accepted;
+    QTest::newRow("at 10:21") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << minuteOf(10, 21)
+                              << Outcome::OutsideTimeWindow;
     // No wrap-around at midnight.
-    QTest::newRow("00:02, stamped 23:58") << QByteArray("FFFFE7C1D261FFFFFE7") << -1 << qint64(1) << minuteOf(0, 2)
-                                          << Outcome::OutsideTimeWindow;
+    QTest::newRow("00:02, stamped 23:58")
+        << QByteArray("FFFFE7C1D261FFFFFE7") << -1 << qint64(1) << minuteOf(0, 2) << Outcome::OutsideTimeWindow;
     QTest::newRow("23:59, stamped 1444") << QByteArray("FFFFE7C1D25BFFFFFE7") << -1 << qint64(1) << minuteOf(23, 59)
                                          << Outcome::Accepted;
-    QTest::newRow("00:00, stamped 4095") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "800") << -1 << qint64(1) << 0
-                                         << Outcome::OutsideTimeWindow;
+    QTest::newRow("00:00, stamped 4095") << withCharAt(KnownFrames::Remote3Channel2At1015, 9, "800") << -1 << qint64(1)
+                                         << 0 << Outcome::OutsideTimeWindow;
 
     QTest::newRow("remote 0") << QByteArray("FFFFE7F1D598FFFFFE4") << -1 << qint64(1) << at1015
                               << Outcome::RemoteOutOfRange;
@@ -255,8 +272,8 @@ void TestCommandFrame::judge_data()
                                 << Outcome::RemoteOutOfRange;
     QTest::newRow("remote 255") << QByteArray("FFFFE801D598FFFFFE3") << -1 << qint64(1) << at1015
                                 << Outcome::RemoteOutOfRange;
-    QTest::newRow("remote 1, not enabled") << QByteArray("FFFFE7E1D598FFFFFE5") << -1 << qint64(1) << at1015
-                                           << Outcome::RemoteDisabled;
+    QTest::newRow("remote 1, not enabled")
+        << QByteArray("FFFFE7E1D598FFFFFE5") << -1 << qint64(1) << at1015 << Outcome::RemoteDisabled;
 
     QTest::newRow("channel 0 (1F)") << QByteArray("FFFFE7C1F598FFFFFE5") << -1 << qint64(1) << at1015
                                     << Outcome::Accepted;
@@ -267,40 +284,49 @@ void TestCommandFrame::judge_data()
     QTest::newRow("channel 224 (FF)") << QByteArray("FFFFE7CFF598FFFFFE5") << -1 << qint64(1) << at1015
                                       << Outcome::ChannelOutOfRange;
 
-    QTest::newRow("receiver 2") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(2) << at1015 << Outcome::WrongReceiver;
-    QTest::newRow("receiver 0 (empty field)") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(0) << at1015 << Outcome::WrongReceiver;
-    QTest::newRow("receiver 7 (\"007\")") << QByteArray("FFFF87C1D598FFFFFED") << -1 << qint64(7) << at1015
-                                          << Outcome::Accepted;
-    QTest::newRow("receiver 0, frame for 0") << QByteArray("FFFFF7C1D598FFFFFE6") << -1 << qint64(0) << at1015
-                                             << Outcome::Accepted;
+    QTest::newRow("receiver 2") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(2) << at1015
+                                << Outcome::WrongReceiver;
+    QTest::newRow("receiver 0 (empty field)")
+        << KnownFrames::Remote3Channel2At1015 << -1 << qint64(0) << at1015 << Outcome::WrongReceiver;
+    QTest::newRow("receiver 7 (\"007\")")
+        << QByteArray("FFFF87C1D598FFFFFED") << -1 << qint64(7) << at1015 << Outcome::Accepted;
+    QTest::newRow("receiver 0, frame for 0")
+        << QByteArray("FFFFF7C1D598FFFFFE6") << -1 << qint64(0) << at1015 << Outcome::Accepted;
     // 1 + 2^32 must not pass for 1.
-    QTest::newRow("receiver number beyond 32 bits") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(4294967297LL) << at1015
-                                                    << Outcome::WrongReceiver;
-    QTest::newRow("negative receiver number") << KnownFrames::Remote3Channel2At1015 << -1 << qint64(-1) << at1015 << Outcome::WrongReceiver;
+    QTest::newRow("receiver number beyond 32 bits")
+        << KnownFrames::Remote3Channel2At1015 << -1 << qint64(4294967297LL) << at1015 << Outcome::WrongReceiver;
+    QTest::newRow("negative receiver number")
+        << KnownFrames::Remote3Channel2At1015 << -1 << qint64(-1) << at1015 << Outcome::WrongReceiver;
 
-    QTest::newRow("code 2 while 1 is expected") << QByteArray("FFFFE7C1D598FFFFFD8") << -1 << qint64(1) << at1015
-                                                << Outcome::WrongCode;
-    QTest::newRow("code 0 while 1 is expected") << QByteArray("FFFFE7C1D598FFFFFF6") << -1 << qint64(1) << at1015
-                                                << Outcome::WrongCode;
+    QTest::newRow("code 2 while 1 is expected")
+        << QByteArray("FFFFE7C1D598FFFFFD8") << -1 << qint64(1) << at1015 << Outcome::WrongCode;
+    QTest::newRow("code 0 while 1 is expected")
+        << QByteArray("FFFFE7C1D598FFFFFF6") << -1 << qint64(1) << at1015 << Outcome::WrongCode;
 
-    QTest::newRow("18 bytes") << KnownFrames::Remote3Channel2At1015.left(18) << -1 << qint64(1) << at1015 << Outcome::WrongLength;
-    QTest::newRow("20 bytes") << KnownFrames::Remote3Channel2At1015 + "7" << -1 << qint64(1) << at1015 << Outcome::WrongLength;
-    QTest::newRow("frame and line end") << KnownFrames::Remote3Channel2At1015 + "\n" << -1 << qint64(1) << at1015 << Outcome::WrongLength;
-    QTest::newRow("two frames in one arrival") << KnownFrames::Remote3Channel2At1015 + KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << at1015
-                                               << Outcome::WrongLength;
-    QTest::newRow("19 bytes counted, more taken") << KnownFrames::Remote3Channel2At1015 + KnownFrames::Remote3Channel2At1015 << 19 << qint64(1) << at1015
-                                                  << Outcome::WrongLength;
-    QTest::newRow("19 bytes taken, 20 counted") << KnownFrames::Remote3Channel2At1015 << 20 << qint64(1) << at1015 << Outcome::WrongLength;
+    QTest::newRow("18 bytes") << KnownFrames::Remote3Channel2At1015.left(18) << -1 << qint64(1) << at1015
+                              << Outcome::WrongLength;
+    QTest::newRow("20 bytes") << KnownFrames::Remote3Channel2At1015 + "7" << -1 << qint64(1) << at1015
+                              << Outcome::WrongLength;
+    QTest::newRow("frame and line end") << KnownFrames::Remote3Channel2At1015 + "\n"
+                                        << -1 << qint64(1) << at1015 << Outcome::WrongLength;
+    QTest::newRow("two frames in one arrival")
+        << KnownFrames::Remote3Channel2At1015 + KnownFrames::Remote3Channel2At1015 << -1 << qint64(1) << at1015
+        << Outcome::WrongLength;
+    QTest::newRow("19 bytes counted, more taken")
+        << KnownFrames::Remote3Channel2At1015 + KnownFrames::Remote3Channel2At1015 << 19 << qint64(1) << at1015
+        << Outcome::WrongLength;
+    QTest::newRow("19 bytes taken, 20 counted")
+        << KnownFrames::Remote3Channel2At1015 << 20 << qint64(1) << at1015 << Outcome::WrongLength;
     QTest::newRow("nothing") << QByteArray() << 0 << qint64(1) << at1015 << Outcome::WrongLength;
 
-    QTest::newRow("non-hex in receiver") << withCharAt(KnownFrames::Remote3Channel2At1015, 2, "Q") << -1 << qint64(1) << at1015
-                                         << Outcome::NotHexadecimal;
-    QTest::newRow("blank in code") << withCharAt(KnownFrames::Remote3Channel2At1015, 14, " ") << -1 << qint64(1) << at1015
-                                   << Outcome::NotHexadecimal;
+    QTest::newRow("non-hex in receiver") << withCharAt(KnownFrames::Remote3Channel2At1015, 2, "Q") << -1 << qint64(1)
+                                         << at1015 << Outcome::NotHexadecimal;
+    QTest::newRow("blank in code") << withCharAt(KnownFrames::Remote3Channel2At1015, 14, " ") << -1 << qint64(1)
+                                   << at1015 << Outcome::NotHexadecimal;
     QTest::newRow("NUL bytes") << QByteArray(19, '\0') << -1 << qint64(1) << at1015 << Outcome::NotHexadecimal;
     QTest::newRow("high bytes") << QByteArray(19, '\xFF') << -1 << qint64(1) << at1015 << Outcome::NotHexadecimal;
-    QTest::newRow("non-hex check digit") << withCharAt(KnownFrames::Remote3Channel2At1015, 18, "G") << -1 << qint64(1) << at1015
-                                         << Outcome::WrongCheckDigit;
+    QTest::newRow("non-hex check digit") << withCharAt(KnownFrames::Remote3Channel2At1015, 18, "G") << -1 << qint64(1)
+                                         << at1015 << Outcome::WrongCheckDigit;
 }
 
 void TestCommandFrame::judge()

@@ -16,8 +16,7 @@ constexpr int Timeout = 15000;
 class Fixture : public QObject
 {
 public:
-    Fixture()
-        : receiver(makeServices(), controls)
+    Fixture() : receiver(makeServices(), controls)
     {
         store->events = &events;
         starter->events = &events;
@@ -39,9 +38,12 @@ public:
         client->connectToHost(QHostAddress::LocalHost, port);
         if (!client->waitForConnected(Timeout))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return receiver.socket().State() == Winsock::StateConnected
-                                       || client->state() == QAbstractSocket::UnconnectedState; },
-                             Timeout))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return receiver.socket().State() == Winsock::StateConnected ||
+                           client->state() == QAbstractSocket::UnconnectedState;
+                },
+                Timeout))
             return nullptr;
         QTest::qWait(20);
         if (client->state() != QAbstractSocket::ConnectedState)

@@ -35,9 +35,11 @@ QByteArray fmtBody(quint16 tag, quint16 channels, quint32 rate, quint16 bits, in
     return le16(tag) + le16(channels) + le32(rate) + le32(rate * block) + le16(block) + le16(bits);
 }
 
-QByteArray extensible(quint16 subTag, quint16 channels, quint32 rate, quint16 bits, const char *guidTail = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71")
+QByteArray extensible(quint16 subTag, quint16 channels, quint32 rate, quint16 bits,
+                      const char *guidTail = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71")
 {
-    return fmtBody(0xFFFE, channels, rate, bits) + le16(22) + le16(bits) + le32(0) + le16(subTag) + QByteArray(guidTail, 14);
+    return fmtBody(0xFFFE, channels, rate, bits) + le16(22) + le16(bits) + le32(0) + le16(subTag) +
+           QByteArray(guidTail, 14);
 }
 
 QByteArray riff(const QByteArray &chunks)
@@ -70,33 +72,38 @@ void TestWavFile::decodes_data()
     QTest::addColumn<bool>("truncated");
 
     const QByteArray four = QByteArray::fromHex("0102030405060708");
-    QTest::newRow("16-bit mono") << riff(chunk("fmt ", fmtBody(1, 1, 8000, 16)) + chunk("data", four))
-                                 << 8000 << 1 << SampleFormat::Int16 << four << false;
-    QTest::newRow("8-bit stereo") << riff(chunk("fmt ", fmtBody(1, 2, 11025, 8)) + chunk("data", four))
-                                  << 11025 << 2 << SampleFormat::UInt8 << four << false;
-    QTest::newRow("24-bit, a partial frame dropped") << riff(chunk("fmt ", fmtBody(1, 1, 48000, 24)) + chunk("data", four))
-                                                     << 48000 << 1 << SampleFormat::Int24 << four.left(6) << false;
-    QTest::newRow("32-bit, 8 channels") << riff(chunk("fmt ", fmtBody(1, 8, 96000, 32)) + chunk("data", four.repeated(4)))
+    QTest::newRow("16-bit mono") << riff(chunk("fmt ", fmtBody(1, 1, 8000, 16)) + chunk("data", four)) << 8000 << 1
+                                 << SampleFormat::Int16 << four << false;
+    QTest::newRow("8-bit stereo") << riff(chunk("fmt ", fmtBody(1, 2, 11025, 8)) + chunk("data", four)) << 11025 << 2
+                                  << SampleFormat::UInt8 << four << false;
+    QTest::newRow("24-bit, a partial frame dropped")
+        << riff(chunk("fmt ", fmtBody(1, 1, 48000, 24)) + chunk("data", four)) << 48000 << 1 << SampleFormat::Int24
+        << four.left(6) << false;
+    QTest::newRow("32-bit, 8 channels") << riff(chunk("fmt ", fmtBody(1, 8, 96000, 32)) +
+                                                chunk("data", four.repeated(4)))
                                         << 96000 << 8 << SampleFormat::Int32 << four.repeated(4) << false;
-    QTest::newRow("float") << riff(chunk("fmt ", fmtBody(3, 1, 44100, 32)) + chunk("data", four))
-                           << 44100 << 1 << SampleFormat::Float32 << four << false;
-    QTest::newRow("extensible PCM") << riff(chunk("fmt ", extensible(1, 2, 44100, 16)) + chunk("data", four))
-                                    << 44100 << 2 << SampleFormat::Int16 << four << false;
-    QTest::newRow("extensible float") << riff(chunk("fmt ", extensible(3, 2, 44100, 32)) + chunk("data", four))
-                                      << 44100 << 2 << SampleFormat::Float32 << four << false;
-    QTest::newRow("odd chunk padded, before fmt") << riff(chunk("LIST", "abc") + chunk("fmt ", fmtBody(1, 1, 8000, 8)) + chunk("data", "xyz"))
-                                                  << 8000 << 1 << SampleFormat::UInt8 << QByteArray("xyz") << false;
-    QTest::newRow("fmt after data") << riff(chunk("data", four) + chunk("fmt ", fmtBody(1, 1, 8000, 16)))
-                                    << 8000 << 1 << SampleFormat::Int16 << four << false;
+    QTest::newRow("float") << riff(chunk("fmt ", fmtBody(3, 1, 44100, 32)) + chunk("data", four)) << 44100 << 1
+                           << SampleFormat::Float32 << four << false;
+    QTest::newRow("extensible PCM") << riff(chunk("fmt ", extensible(1, 2, 44100, 16)) + chunk("data", four)) << 44100
+                                    << 2 << SampleFormat::Int16 << four << false;
+    QTest::newRow("extensible float") << riff(chunk("fmt ", extensible(3, 2, 44100, 32)) + chunk("data", four)) << 44100
+                                      << 2 << SampleFormat::Float32 << four << false;
+    QTest::newRow("odd chunk padded, before fmt")
+        << riff(chunk("LIST", "abc") + chunk("fmt ", fmtBody(1, 1, 8000, 8)) + chunk("data", "xyz")) << 8000 << 1
+        << SampleFormat::UInt8 << QByteArray("xyz") << false;
+    QTest::newRow("fmt after data") << riff(chunk("data", four) + chunk("fmt ", fmtBody(1, 1, 8000, 16))) << 8000 << 1
+                                    << SampleFormat::Int16 << four << false;
     QTest::newRow("longer fmt chunk") << riff(chunk("fmt ", fmtBody(1, 1, 8000, 16) + le16(0)) + chunk("data", four))
                                       << 8000 << 1 << SampleFormat::Int16 << four << false;
-    QTest::newRow("wrong RIFF size") << ("RIFF" + le32(4) + "WAVE" + chunk("fmt ", fmtBody(1, 1, 8000, 16)) + chunk("data", four))
+    QTest::newRow("wrong RIFF size") << ("RIFF" + le32(4) + "WAVE" + chunk("fmt ", fmtBody(1, 1, 8000, 16)) +
+                                         chunk("data", four))
                                      << 8000 << 1 << SampleFormat::Int16 << four << false;
     QTest::newRow("truncated data plays what is there")
-        << riff(chunk("fmt ", fmtBody(1, 1, 8000, 16))).append("data" + le32(1000) + four + "x")
-        << 8000 << 1 << SampleFormat::Int16 << four << true;
-    QTest::newRow("absurd data size") << riff(chunk("fmt ", fmtBody(1, 1, 8000, 16))).append("data" + le32(0xFFFFFFFF) + four)
-                                      << 8000 << 1 << SampleFormat::Int16 << four << true;
+        << riff(chunk("fmt ", fmtBody(1, 1, 8000, 16))).append("data" + le32(1000) + four + "x") << 8000 << 1
+        << SampleFormat::Int16 << four << true;
+    QTest::newRow("absurd data size")
+        << riff(chunk("fmt ", fmtBody(1, 1, 8000, 16))).append("data" + le32(0xFFFFFFFF) + four) << 8000 << 1
+        << SampleFormat::Int16 << four << true;
 }
 
 void TestWavFile::decodes()
@@ -129,9 +136,12 @@ void TestWavFile::refuses_data()
     QTest::newRow("no fmt") << riff(chunk("data", four)) << QStringLiteral("no fmt chunk");
     QTest::newRow("no data") << riff(fmt16) << QStringLiteral("no data chunk");
     QTest::newRow("empty data") << riff(fmt16 + chunk("data", {})) << QStringLiteral("data chunk holds no samples");
-    QTest::newRow("less than a frame") << riff(fmt16 + chunk("data", "x")) << QStringLiteral("data chunk holds no samples");
-    QTest::newRow("truncated fmt") << riff(QByteArray("fmt ") + le32(16) + "12345678") << QStringLiteral("truncated fmt chunk");
-    QTest::newRow("short fmt") << riff(chunk("fmt ", "12345678") + chunk("data", four)) << QStringLiteral("fmt chunk too short (8 bytes)");
+    QTest::newRow("less than a frame") << riff(fmt16 + chunk("data", "x"))
+                                       << QStringLiteral("data chunk holds no samples");
+    QTest::newRow("truncated fmt") << riff(QByteArray("fmt ") + le32(16) + "12345678")
+                                   << QStringLiteral("truncated fmt chunk");
+    QTest::newRow("short fmt") << riff(chunk("fmt ", "12345678") + chunk("data", four))
+                               << QStringLiteral("fmt chunk too short (8 bytes)");
     QTest::newRow("ADPCM") << riff(chunk("fmt ", fmtBody(2, 1, 8000, 4, 256)) + chunk("data", four))
                            << QStringLiteral("unsupported encoding (format tag 2)");
     QTest::newRow("mu-law") << riff(chunk("fmt ", fmtBody(7, 1, 8000, 8)) + chunk("data", four))
@@ -150,8 +160,9 @@ void TestWavFile::refuses_data()
                                      << QStringLiteral("block alignment 2 does not match 2 channels of 16 bits");
     QTest::newRow("extensible too short") << riff(chunk("fmt ", fmtBody(0xFFFE, 1, 8000, 16)) + chunk("data", four))
                                           << QStringLiteral("extensible fmt chunk too short");
-    QTest::newRow("extensible, other GUID") << riff(chunk("fmt ", extensible(1, 1, 8000, 16, "ABCDEFGHIJKLMN")) + chunk("data", four))
-                                            << QStringLiteral("unsupported encoding (extensible sub-format is not PCM or float)");
+    QTest::newRow("extensible, other GUID")
+        << riff(chunk("fmt ", extensible(1, 1, 8000, 16, "ABCDEFGHIJKLMN")) + chunk("data", four))
+        << QStringLiteral("unsupported encoding (extensible sub-format is not PCM or float)");
     QTest::newRow("extensible, other tag") << riff(chunk("fmt ", extensible(2, 1, 8000, 16)) + chunk("data", four))
                                            << QStringLiteral("unsupported encoding (format tag 2)");
 }
@@ -181,18 +192,36 @@ void TestWavFile::converts_data()
         }
         return out;
     };
-    QTest::newRow("24 to 32 keeps every bit") << QByteArray::fromHex("563412" "ffffff" "000080")
+    QTest::newRow("24 to 32 keeps every bit") << QByteArray::fromHex("563412"
+                                                                     "ffffff"
+                                                                     "000080")
                                               << SampleFormat::Int24 << SampleFormat::Int32
-                                              << QByteArray::fromHex("00563412" "00ffffff" "00000080");
-    QTest::newRow("8 to 16") << QByteArray::fromHex("00" "80" "ff") << SampleFormat::UInt8 << SampleFormat::Int16
-                             << QByteArray::fromHex("0080" "0000" "007f");
-    QTest::newRow("16 to float") << QByteArray::fromHex("0080" "0000" "0040") << SampleFormat::Int16 << SampleFormat::Float32
-                                 << f32({-1.0f, 0.0f, 0.5f});
-    QTest::newRow("float to 16, clipped, NaN silent") << f32({2.0f, -2.0f, 0.5f, std::numeric_limits<float>::quiet_NaN()})
-                                                      << SampleFormat::Float32 << SampleFormat::Int16
-                                                      << QByteArray::fromHex("ff7f" "0080" "0040" "0000");
-    QTest::newRow("32 to 16") << QByteArray::fromHex("00007f7f" "00000080") << SampleFormat::Int32 << SampleFormat::Int16
-                              << QByteArray::fromHex("7f7f" "0080");
+                                              << QByteArray::fromHex("00563412"
+                                                                     "00ffffff"
+                                                                     "00000080");
+    QTest::newRow("8 to 16") << QByteArray::fromHex("00"
+                                                    "80"
+                                                    "ff")
+                             << SampleFormat::UInt8 << SampleFormat::Int16
+                             << QByteArray::fromHex("0080"
+                                                    "0000"
+                                                    "007f");
+    QTest::newRow("16 to float") << QByteArray::fromHex("0080"
+                                                        "0000"
+                                                        "0040")
+                                 << SampleFormat::Int16 << SampleFormat::Float32 << f32({-1.0f, 0.0f, 0.5f});
+    QTest::newRow("float to 16, clipped, NaN silent")
+        << f32({2.0f, -2.0f, 0.5f, std::numeric_limits<float>::quiet_NaN()}) << SampleFormat::Float32
+        << SampleFormat::Int16
+        << QByteArray::fromHex("ff7f"
+                               "0080"
+                               "0040"
+                               "0000");
+    QTest::newRow("32 to 16") << QByteArray::fromHex("00007f7f"
+                                                     "00000080")
+                              << SampleFormat::Int32 << SampleFormat::Int16
+                              << QByteArray::fromHex("7f7f"
+                                                     "0080");
     QTest::newRow("same format, partial sample dropped") << QByteArray::fromHex("01020304ff") << SampleFormat::Int16
                                                          << SampleFormat::Int16 << QByteArray::fromHex("01020304");
 }

@@ -1,9 +1,9 @@
-#include "support/testsupport.h"
 #include "frame/commandframe.h"
 #include "reception/listener.h"
 #include "reception/receptionlog.h"
-#include "support/receptionfakes.h"
 #include "reception/winsock.h"
+#include "support/receptionfakes.h"
+#include "support/testsupport.h"
 
 #include <QtTest>
 
@@ -22,15 +22,12 @@ namespace {
 
 constexpr int Timeout = 15000;
 
-
 // The production reception around one real socket object, judging for receiver 1 at 10:15 with
 // remote 3 enabled; the counters only watch what it does.
 class WiredReceiver : public QObject
 {
 public:
-    WiredReceiver()
-        : receiver(makeServices(), controls)
-        , socket(receiver.socket())
+    WiredReceiver() : receiver(makeServices(), controls), socket(receiver.socket())
     {
         receiver.setRefusalLimit(0); // the floods here are about the socket; the limit has tests of its own
         connect(&socket, &Winsock::ConnectionRequest, this, [this] { ++connectionRequests; });
@@ -126,8 +123,10 @@ void TestWinsock::arrivalsAsTheLogShowsThem_data()
     QTest::addColumn<QByteArray>("received");
     QTest::addColumn<QString>("shown");
     QTest::newRow("frame") << KnownFrames::Remote3Channel2At1015 << QStringLiteral("\"FFFFE7C1D598FFFFFE7\"");
-    QTest::newRow("forged log line") << QByteArray("x\nquorvantel.reception: ok") << QStringLiteral("\"x\\x0aquorvantel.reception: ok\"");
-    QTest::newRow("quote, backslash, NUL, high byte") << QByteArray("\"\\\0\xff", 4) << QStringLiteral("\"\\x22\\x5c\\x00\\xff\"");
+    QTest::newRow("forged log line") << QByteArray("x\nquorvantel.reception: ok")
+                                     << QStringLiteral("\"x\\x0aquorvantel.reception: ok\"");
+    QTest::newRow("quote, backslash, NUL, high byte")
+        << QByteArray("\"\\\0\xff", 4) << QStringLiteral("\"\\x22\\x5c\\x00\\xff\"");
     QTest::newRow("too long to show") << QByteArray(39, 'F') << QStringLiteral("(not shown)");
 }
 
@@ -239,9 +238,8 @@ void TestWinsock::simultaneousClientsOnlyOneGetsIn()
     QVERIFY(a->waitForConnected(Timeout) || a->state() == QAbstractSocket::UnconnectedState);
     QVERIFY(b->waitForConnected(Timeout) || b->state() == QAbstractSocket::UnconnectedState);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(a->state() == QAbstractSocket::UnconnectedState
-                                 || b->state() == QAbstractSocket::UnconnectedState,
-                             Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        a->state() == QAbstractSocket::UnconnectedState || b->state() == QAbstractSocket::UnconnectedState, Timeout);
     QCOMPARE(receiver.connectionRequests, 1);
     QTcpSocket &winner = a->state() == QAbstractSocket::ConnectedState ? *a : *b;
     QCOMPARE(winner.state(), QAbstractSocket::ConnectedState);

@@ -19,8 +19,14 @@ bool writeSilentWav(const QString &path)
     const quint32 samples = 800;
     const quint32 dataBytes = samples * 2;
     QByteArray wav;
-    const auto u32 = [&wav](quint32 v) { for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xFF); };
-    const auto u16 = [&wav](quint16 v) { wav += char(v & 0xFF); wav += char(v >> 8); };
+    const auto u32 = [&wav](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            wav += char((v >> (8 * i)) & 0xFF);
+    };
+    const auto u16 = [&wav](quint16 v) {
+        wav += char(v & 0xFF);
+        wav += char(v >> 8);
+    };
     wav += "RIFF";
     u32(36 + dataBytes);
     wav += "WAVEfmt ";
@@ -81,8 +87,8 @@ private slots:
 
         RawConnection client;
         const auto taken = deliver(client, port, frameNow(0, 1), [&receiver] {
-            return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == QLatin1String("2")
-                || receiver.process().state() != QProcess::Running;
+            return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == QLatin1String("2") ||
+                   receiver.process().state() != QProcess::Running;
         });
         QCOMPARE(receiver.process().state(), QProcess::Running);
         QVERIFY(taken);

@@ -69,9 +69,9 @@ bool accepted(ReceiverHarness &receiver, int code)
 {
     RawConnection client;
     const QString expected = QString::number(code + 1);
-    return deliver(client, receiver.port(), frameNow(0, code), [&] {
-               return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == expected;
-           }).has_value();
+    return deliver(client, receiver.port(), frameNow(0, code),
+                   [&] { return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == expected; })
+        .has_value();
 }
 
 } // namespace
@@ -103,8 +103,9 @@ private slots:
         QVERIFY(memoryBefore);
 
         const Churn done = churn(port, TargetCycles, BudgetMs, random);
-        qInfo("%d connect/close cycles (%d connects retried: refused while the receiver was busy, or unanswered, %d gave up)", done.cycles,
-              done.retries, done.failedConnects);
+        qInfo("%d connect/close cycles (%d connects retried: refused while the receiver was busy, or unanswered, %d "
+              "gave up)",
+              done.cycles, done.retries, done.failedConnects);
         QCOMPARE(done.failedConnects, 0);
         QVERIFY(done.cycles >= 1000);
 
@@ -114,8 +115,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(receiver.openDescriptors() <= descriptorsBefore + DescriptorSlack, 5000);
         const auto memoryAfter = receiver.residentKb();
         QVERIFY(memoryAfter);
-        qInfo("descriptors %d -> %d, resident memory %lld kB -> %lld kB", descriptorsBefore,
-              receiver.openDescriptors(), *memoryBefore, *memoryAfter);
+        qInfo("descriptors %d -> %d, resident memory %lld kB -> %lld kB", descriptorsBefore, receiver.openDescriptors(),
+              *memoryBefore, *memoryAfter);
         QVERIFY2(*memoryAfter <= *memoryBefore + MemorySlackKb,
                  qPrintable(QStringLiteral("grew by %1 kB").arg(*memoryAfter - *memoryBefore)));
     }

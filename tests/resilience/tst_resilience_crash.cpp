@@ -67,8 +67,7 @@ private slots:
             const QByteArray after = IniText::withValue(text, section, key, QString::number(code + 1));
             QVERIFY(client.send(frameNow(0, code)));
             // Every other kill aims at the moments just before the change showed, where the write is.
-            const qint64 delay = kills % 2 ? random.bounded(2 * *took + 1)
-                                           : *took / 2 + random.bounded(*took / 2 + 1);
+            const qint64 delay = kills % 2 ? random.bounded(2 * *took + 1) : *took / 2 + random.bounded(*took / 2 + 1);
             QThread::usleep(static_cast<unsigned long>(delay));
             QVERIFY(receiver.killHard());
             ++kills;
@@ -82,7 +81,8 @@ private slots:
                 ++keptBefore;
             }
             for (const QString &entry :
-                 QDir(receiver.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                 QDir(receiver.folder())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
                 if (ownEntries.contains(entry))
                     continue;
                 // Only the atomic write's own temporary file may be left by a kill in mid-write.

@@ -63,7 +63,8 @@ private slots:
         QVERIFY(receiver.isValid());
         const quint16 port = ReceiverHarness::freePort();
         // Remote 3 is enabled with a code of its own, so that any acceptance would show in the file.
-        QVERIFY(receiver.writeIni(ReceiverHarness::withoutRefusalLimit(ReceiverHarness::iniText(port, {3})) + "[Rolling Code]\n003=7\n"));
+        QVERIFY(receiver.writeIni(ReceiverHarness::withoutRefusalLimit(ReceiverHarness::iniText(port, {3})) +
+                                  "[Rolling Code]\n003=7\n"));
         QVERIFY(receiver.start(port));
         const QByteArray settingsBefore = fileBytes(receiver.iniPath());
         const qint64 memoryAtStart = receiver.residentKb().value_or(-1);
@@ -137,7 +138,8 @@ private slots:
         const auto memoryAfter = receiver.residentKb();
         QVERIFY(memoryAfter);
         qInfo("%lld random blocks (%lld bytes) over %d connections, then %d paced blocks, in %lld ms; "
-              "resident memory %lld kB at start, from the middle to the end %lld kB -> %lld kB; %d connections dropped from the backlog and made anew",
+              "resident memory %lld kB at start, from the middle to the end %lld kB -> %lld kB; %d connections dropped "
+              "from the backlog and made anew",
               blocks, bytes, Connections, paced, timer.elapsed(), memoryAtStart, *memoryBefore, *memoryAfter, dropped);
         QVERIFY(blocks >= 100000);
         QCOMPARE(fileBytes(receiver.iniPath()), settingsBefore);

@@ -46,11 +46,11 @@ private slots:
 
         for (int attempt = 0; attempt < 10; ++attempt)
             QVERIFY(receiver.send(wrongFrame(attempt)));
-        const QString refused = QStringLiteral("arrival from 127.0.0.1 19 bytes: refused, not the expected rolling code");
+        const QString refused =
+            QStringLiteral("arrival from 127.0.0.1 19 bytes: refused, not the expected rolling code");
         QTRY_COMPARE_WITH_TIMEOUT(receiver.errorText().count(refused), 10, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(receiver.errorText().contains(
-                                     QStringLiteral("127.0.0.1 shut out: 10 refused frames within 60 s")),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            receiver.errorText().contains(QStringLiteral("127.0.0.1 shut out: 10 refused frames within 60 s")), 5000);
 
         // The right code from the guesser: the connection is closed at once, nothing read or done.
         QTcpSocket guesser;

@@ -33,9 +33,11 @@ private slots:
         for (int code = 1; code <= 2; ++code) {
             RawConnection client;
             QVERIFY(deliver(client, port, frameNow(0, code), [&receiver, code] {
-                return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == QString::number(code + 1);
+                return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) ==
+                       QString::number(code + 1);
             }));
-            struct stat info{};
+            struct stat info {
+            };
             QCOMPARE(::stat(ini.constData(), &info), 0);
             QCOMPARE(info.st_uid, Nobody);
             QCOMPARE(info.st_gid, NoGroup);

@@ -30,8 +30,9 @@ bool makeTree(const QString &path, mode_t mode)
 // Whether every folder above path lets other users through (a TMPDIR under /root would not).
 bool reachableByOthers(const QString &path)
 {
-    for (QDir dir(QFileInfo(path).absolutePath());; ) {
-        struct stat info{};
+    for (QDir dir(QFileInfo(path).absolutePath());;) {
+        struct stat info {
+        };
         if (::stat(QFile::encodeName(dir.path()).constData(), &info) != 0 || !(info.st_mode & S_IXOTH))
             return false;
         if (!dir.cdUp())
@@ -55,11 +56,10 @@ private slots:
         const auto marker = [&markers](int n) { return markers.filePath(QStringLiteral("canale%1").arg(n)); };
 
         const quint16 port = ReceiverHarness::freePort();
-        QVERIFY(receiver.writeIni(ReceiverHarness::iniText(
-            port, {3},
-            {{0, QStringLiteral("touch ") + marker(1)},
-             {1, QStringLiteral("touch ") + marker(2)},
-             {2, QStringLiteral("touch ") + marker(3)}})));
+        QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3},
+                                                           {{0, QStringLiteral("touch ") + marker(1)},
+                                                            {1, QStringLiteral("touch ") + marker(2)},
+                                                            {2, QStringLiteral("touch ") + marker(3)}})));
         const QByteArray settings = fileBytes(receiver.iniPath());
 
         const bool root = ::geteuid() == 0;
@@ -100,7 +100,8 @@ private slots:
         // Nothing was left in the folder by the refused writes.
         QStringList entries = QDir(receiver.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         entries.sort();
-        QCOMPARE(entries, QStringList({QStringLiteral("Quorvantel"), QStringLiteral("Quorvantel.ini"), QStringLiteral("config")}));
+        QCOMPARE(entries, QStringList({QStringLiteral("Quorvantel"), QStringLiteral("Quorvantel.ini"),
+                                       QStringLiteral("config")}));
     }
 };
 

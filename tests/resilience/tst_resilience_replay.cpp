@@ -13,9 +13,9 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -103,8 +103,10 @@ private slots:
             const int stored = storedCode(iniPath);
             QCOMPARE(stored, expected + 1);
             const int seen = runsIn(runs);
-            QVERIFY2(seen <= stored - 1, qPrintable(QStringLiteral("%1 runs for %2 codes used after %3 kills")
-                                                        .arg(seen).arg(stored - 1).arg(kills)));
+            QVERIFY2(
+                seen <= stored - 1,
+                qPrintable(
+                    QStringLiteral("%1 runs for %2 codes used after %3 kills").arg(seen).arg(stored - 1).arg(kills)));
 
             // The next frame, and a kill anywhere around the moment it acts.
             QVERIFY(client.send(frameNow(0, stored)));
@@ -171,8 +173,8 @@ private slots:
 
         // The same frame again is refused: the code moved on in memory.
         QVERIFY(receiver.send(frameNow(0, 1)));
-        QTRY_VERIFY_WITH_TIMEOUT(receiver.errorText().contains(QStringLiteral("refused, not the expected rolling code")),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            receiver.errorText().contains(QStringLiteral("refused, not the expected rolling code")), 10000);
         QThread::msleep(300);
         QCOMPARE(runsIn(marker), 1);
 
@@ -180,16 +182,17 @@ private slots:
         QVERIFY(QFile::remove(filler));
         QVERIFY(receiver.send(CommandFrame::encode({1, 4, 0, minuteNow(), 0, 1}).toLatin1()));
         QTRY_COMPARE_WITH_TIMEOUT(runsIn(marker), 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(IniText::value(fileBytes(settings), Section, QStringLiteral("004")).value_or(QString()),
-                                  QStringLiteral("2"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            IniText::value(fileBytes(settings), Section, QStringLiteral("004")).value_or(QString()),
+            QStringLiteral("2"), 10000);
         QCOMPARE(IniText::value(fileBytes(settings), Section, Key), std::optional<QString>(QStringLiteral("2")));
 
         // Started again, the receiver refuses the frame that acted on the full disk.
         receiver.stop();
         QVERIFY(receiver.start(port));
         QVERIFY(receiver.send(frameNow(0, 1)));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            receiver.errorText().count(QStringLiteral("refused, not the expected rolling code")), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.errorText().count(QStringLiteral("refused, not the expected rolling code")),
+                                  2, 10000);
         QThread::msleep(300);
         QCOMPARE(runsIn(marker), 2);
     }

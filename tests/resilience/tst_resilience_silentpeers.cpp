@@ -60,10 +60,10 @@ public:
     static constexpr const char *ReceiverAddress = "169.254.77.1";
 
     NamespacePair()
-        : m_ip(QStandardPaths::findExecutable(QStringLiteral("ip"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                                                     QStringLiteral("/usr/bin"), QStringLiteral("/bin")}))
-        , m_receiverNs(QStringLiteral("qvr%1").arg(::getpid()))
-        , m_clientNs(QStringLiteral("qvc%1").arg(::getpid()))
+        : m_ip(QStandardPaths::findExecutable(QStringLiteral("ip"),
+                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                               QStringLiteral("/usr/bin"), QStringLiteral("/bin")})),
+          m_receiverNs(QStringLiteral("qvr%1").arg(::getpid())), m_clientNs(QStringLiteral("qvc%1").arg(::getpid()))
     {
     }
 
@@ -100,15 +100,19 @@ public:
         const QList<QStringList> steps{
             {QStringLiteral("netns"), QStringLiteral("add"), m_receiverNs},
             {QStringLiteral("netns"), QStringLiteral("add"), m_clientNs},
-            {QStringLiteral("link"), QStringLiteral("add"), vr, QStringLiteral("netns"), m_receiverNs, QStringLiteral("type"),
-             QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), vc, QStringLiteral("netns"), m_clientNs},
-            {QStringLiteral("-n"), m_receiverNs, QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("169.254.77.1/30"),
-             QStringLiteral("dev"), vr},
-            {QStringLiteral("-n"), m_clientNs, QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("169.254.77.2/30"),
-             QStringLiteral("dev"), vc},
-            {QStringLiteral("-n"), m_receiverNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")},
-            {QStringLiteral("-n"), m_receiverNs, QStringLiteral("link"), QStringLiteral("set"), vr, QStringLiteral("up")},
-            {QStringLiteral("-n"), m_clientNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")},
+            {QStringLiteral("link"), QStringLiteral("add"), vr, QStringLiteral("netns"), m_receiverNs,
+             QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), vc,
+             QStringLiteral("netns"), m_clientNs},
+            {QStringLiteral("-n"), m_receiverNs, QStringLiteral("addr"), QStringLiteral("add"),
+             QStringLiteral("169.254.77.1/30"), QStringLiteral("dev"), vr},
+            {QStringLiteral("-n"), m_clientNs, QStringLiteral("addr"), QStringLiteral("add"),
+             QStringLiteral("169.254.77.2/30"), QStringLiteral("dev"), vc},
+            {QStringLiteral("-n"), m_receiverNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+             QStringLiteral("up")},
+            {QStringLiteral("-n"), m_receiverNs, QStringLiteral("link"), QStringLiteral("set"), vr,
+             QStringLiteral("up")},
+            {QStringLiteral("-n"), m_clientNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+             QStringLiteral("up")},
             {QStringLiteral("-n"), m_clientNs, QStringLiteral("link"), QStringLiteral("set"), vc, QStringLiteral("up")},
         };
         for (const QStringList &step : steps) {
@@ -117,14 +121,18 @@ public:
         }
         // This thread's sockets from now on, and the processes it starts, live in the client namespace.
         m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-        const int client = ::open(QFile::encodeName(QStringLiteral("/run/netns/") + m_clientNs).constData(), O_RDONLY | O_CLOEXEC);
+        const int client =
+            ::open(QFile::encodeName(QStringLiteral("/run/netns/") + m_clientNs).constData(), O_RDONLY | O_CLOEXEC);
         const bool entered = m_home >= 0 && client >= 0 && ::setns(client, CLONE_NEWNET) == 0;
         if (client >= 0)
             ::close(client);
         return entered;
     }
 
-    QStringList receiverLauncher() const { return {m_ip, QStringLiteral("netns"), QStringLiteral("exec"), m_receiverNs}; }
+    QStringList receiverLauncher() const
+    {
+        return {m_ip, QStringLiteral("netns"), QStringLiteral("exec"), m_receiverNs};
+    }
 
     // The client's end of the link: down, the peer vanishes without a word; up, it is back.
     bool setLinkUp(bool up)
@@ -137,10 +145,11 @@ public:
     bool receiverListens(quint16 port)
     {
         QByteArray out;
-        return run(m_ip, {QStringLiteral("netns"), QStringLiteral("exec"), m_receiverNs, QStringLiteral("ss"), QStringLiteral("-Hltn"),
-                          QStringLiteral("sport = :%1").arg(port)},
-                   &out)
-            && !out.trimmed().isEmpty();
+        return run(m_ip,
+                   {QStringLiteral("netns"), QStringLiteral("exec"), m_receiverNs, QStringLiteral("ss"),
+                    QStringLiteral("-Hltn"), QStringLiteral("sport = :%1").arg(port)},
+                   &out) &&
+               !out.trimmed().isEmpty();
     }
 
 private:
@@ -170,8 +179,9 @@ private slots:
         QVERIFY(silent.isOpen());
         // Within a couple of seconds the silent peer is let go and the next remote is served.
         RawConnection next;
-        QVERIFY(deliver(next, port, frameNow(0, 1), [&receiver] { return receiver.setting(RollingCode, Code3) == QLatin1String("2"); },
-                        6000));
+        QVERIFY(deliver(
+            next, port, frameNow(0, 1),
+            [&receiver] { return receiver.setting(RollingCode, Code3) == QLatin1String("2"); }, 6000));
         QCOMPARE(receiver.process().state(), QProcess::Running);
     }
 
@@ -197,8 +207,9 @@ private slots:
         QVERIFY(silent.isOpen());
         QTest::qWait(500); // let the receiver take it and stop listening
         RawConnection next;
-        QVERIFY(!deliver(next, port, frameNow(0, 1), [&receiver] { return receiver.setting(RollingCode, Code3) == QLatin1String("2"); },
-                         3000));
+        QVERIFY(!deliver(
+            next, port, frameNow(0, 1),
+            [&receiver] { return receiver.setting(RollingCode, Code3) == QLatin1String("2"); }, 3000));
         QCOMPARE(receiver.setting(RollingCode, Code3, QStringLiteral("1")), QStringLiteral("1"));
 
         // The silent peer is still the connection: a frame from it is taken.

@@ -16,7 +16,8 @@ constexpr gid_t NoGroup = 65534;
 
 struct stat statOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info {
+    };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info;
 }

@@ -61,12 +61,23 @@ void TestGenerale::missingFileGivesDefaults_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("defaultValue");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("port") << Generale::SectionReceiver << "Porta" << "100" << "100";
-    QTest::newRow("channel") << Generale::SectionReceiver << "CHN1" << "" << "";
-    QTest::newRow("receiver number") << Generale::SectionReceiver << "ID_Dis" << "1" << "1";
-    QTest::newRow("remote flag") << Generale::SectionRemotes << "001" << "0" << "0";
-    QTest::newRow("rolling code") << Generale::SectionRollingCode << "128" << "1" << "1";
-    QTest::newRow("long default is cut too") << Generale::SectionReceiver << "CHN2" << QString(300, u'd') << QString(254, u'd');
+    QTest::newRow("port") << Generale::SectionReceiver << "Porta"
+                          << "100"
+                          << "100";
+    QTest::newRow("channel") << Generale::SectionReceiver << "CHN1"
+                             << ""
+                             << "";
+    QTest::newRow("receiver number") << Generale::SectionReceiver << "ID_Dis"
+                                     << "1"
+                                     << "1";
+    QTest::newRow("remote flag") << Generale::SectionRemotes << "001"
+                                 << "0"
+                                 << "0";
+    QTest::newRow("rolling code") << Generale::SectionRollingCode << "128"
+                                  << "1"
+                                  << "1";
+    QTest::newRow("long default is cut too")
+        << Generale::SectionReceiver << "CHN2" << QString(300, u'd') << QString(254, u'd');
 }
 
 void TestGenerale::missingFileGivesDefaults()
@@ -101,7 +112,8 @@ void TestGenerale::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"Quorvantel.ini"_s);
-    const QByteArray handMade = "; edited by hand\r\n[Quorvantel]\r\nPorta = 5001\r\n\r\n[Rolling Code]\r\n001=38\r\n003=1";
+    const QByteArray handMade =
+        "; edited by hand\r\n[Quorvantel]\r\nPorta = 5001\r\n\r\n[Rolling Code]\r\n001=38\r\n003=1";
     QVERIFY(writeFile(path, handMade));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
 
@@ -110,7 +122,8 @@ void TestGenerale::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
 
     QCOMPARE(contents(path), QByteArray("; edited by hand\r\n[Quorvantel]\r\nPorta = 5001\r\n\r\n[Rolling Code]\r\n"
                                         "001=38\r\n003=2\r\n128=7\r\n"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Quorvantel.ini"_s});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"Quorvantel.ini"_s});
     QCOMPARE(QFile::permissions(path) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
              QFile::Permissions());
 }
@@ -183,7 +196,8 @@ void TestGenerale::refusedWriteLeavesOldFile()
 
     QCOMPARE(result, 0);
     QCOMPARE(contents(path), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"Quorvantel.ini"_s});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"Quorvantel.ini"_s});
 }
 
 void TestGenerale::longValueReadsBackCut()

@@ -58,7 +58,8 @@ void TestNumbers::numericValue_data()
     QTest::newRow("point and exponent") << "+.5E+1" << true << 5.0;
     QTest::newRow("point then exponent") << "1.e2" << true << 100.0;
     QTest::newRow("exponent leading zeros") << "1e0002" << true << 100.0;
-    QTest::newRow("long mantissa") << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1e400") << true << 0.1;
+    QTest::newRow("long mantissa") << QStringLiteral("0.") + QString(400, u'0') + QStringLiteral("1e400") << true
+                                   << 0.1;
     QTest::newRow("exponent after point only") << ".e5" << false << 0.0;
     QTest::newRow("exponent only") << "e5" << false << 0.0;
     QTest::newRow("exponent sign only") << "1e+" << false << 0.0;
@@ -88,8 +89,8 @@ void TestNumbers::numericValue()
 // Random short texts over the characters that matter, read both ways.
 void TestNumbers::numericValueAgreesWithThePattern()
 {
-    const QString alphabet = QStringLiteral(" \t\r\n\v\f+-.eE0123456789x") + QChar(0xa0) + QChar(0x661) + QChar(0x85)
-                             + QChar(0x2028);
+    const QString alphabet =
+        QStringLiteral(" \t\r\n\v\f+-.eE0123456789x") + QChar(0xa0) + QChar(0x661) + QChar(0x85) + QChar(0x2028);
     QRandomGenerator random(4711);
     for (int n = 0; n < 200000; ++n) {
         QString text;
@@ -97,18 +98,21 @@ void TestNumbers::numericValueAgreesWithThePattern()
         for (int k = 0; k < length; ++k) {
             // Digits twice as likely, so that well-formed numbers are common.
             const auto pick = random.bounded(alphabet.size() + 10);
-            text += pick < alphabet.size() ? alphabet.at(pick) : QChar(static_cast<char16_t>(u'0' + (pick - alphabet.size())));
+            text += pick < alphabet.size() ? alphabet.at(pick)
+                                           : QChar(static_cast<char16_t>(u'0' + (pick - alphabet.size())));
         }
         if (random.bounded(8) == 0)
             text += random.bounded(2) ? QStringLiteral("e-999") : QStringLiteral("e999");
         const auto ours = Numbers::numericValue(text);
         const auto reference = NumbersReference::numericValue(text);
         if (!NumbersReference::sameReading(ours, reference))
-            QFAIL(qPrintable(QStringLiteral("\"%1\" (%4): %2 against %3")
-                                 .arg(text, ours ? QString::number(*ours) : QStringLiteral("none"),
-                                      reference ? QString::number(*reference) : QStringLiteral("none"),
-                                      QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(text.utf16()),
-                                                                                  text.size() * 2).toHex(' ')))));
+            QFAIL(qPrintable(
+                QStringLiteral("\"%1\" (%4): %2 against %3")
+                    .arg(text, ours ? QString::number(*ours) : QStringLiteral("none"),
+                         reference ? QString::number(*reference) : QStringLiteral("none"),
+                         QString::fromLatin1(
+                             QByteArray::fromRawData(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+                                 .toHex(' ')))));
     }
 }
 

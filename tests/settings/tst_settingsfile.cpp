@@ -46,7 +46,8 @@ void TestSettingsFile::editsMatchTheTextEditedAfresh_data()
         << QList<Edit>{edit(q, "Porta", "65535"), edit(r, "003", "8"), edit(q, "porta", "1"), edit(q, "CHN1", "")};
     QTest::newRow("CRLF, blanks, quotes, no final break")
         << QByteArray("[Quorvantel]\r\n  Porta = \"100\"  \r\n; note\r\n[Rolling Code]\r\n003=7")
-        << QList<Edit>{edit(q, "PORTA", "5001"), edit(r, "003", "123456"), edit(r, "003", "9"), edit(q, "Suono", "s.wav")};
+        << QList<Edit>{edit(q, "PORTA", "5001"), edit(r, "003", "123456"), edit(r, "003", "9"),
+                       edit(q, "Suono", "s.wav")};
     QTest::newRow("new keys and sections between in-place edits")
         << QByteArray("\xEF\xBB\xBF[Telecomandi]\n001=1\n\n[Quorvantel]\nPorta=1\n")
         << QList<Edit>{edit(QStringLiteral("Telecomandi"), "002", "1"), edit(q, "Porta", "22"), edit(r, "001", "2"),

@@ -35,27 +35,29 @@ void TestSettingsLocation::resolve_data()
     const QString beside = u"/usr/bin/Quorvantel.ini"_s;
     QTest::newRow("build tree") << u"/src/build/src"_s << u"/usr/bin"_s << u"/x"_s << u"/home/a"_s << false << QString()
                                 << u"/src/build/src/Quorvantel.ini"_s;
-    QTest::newRow("copied folder named bin") << u"/opt/copy/bin"_s << u"/usr/bin"_s << QString() << u"/home/a"_s << false
-                                             << QString() << u"/opt/copy/bin/Quorvantel.ini"_s;
-    QTest::newRow("installed, XDG set") << u"/usr/bin"_s << u"/usr/bin"_s << u"/cfg"_s << u"/home/a"_s << false << QString()
-                                        << u"/cfg/Quorvantel/Quorvantel.ini"_s;
-    QTest::newRow("installed, trailing slashes") << u"/usr/bin"_s << u"/usr/bin/"_s << u"/cfg/"_s << u"/home/a"_s << false
-                                                 << QString() << u"/cfg/Quorvantel/Quorvantel.ini"_s;
-    QTest::newRow("installed, XDG unset") << u"/usr/bin"_s << u"/usr/bin"_s << QString() << u"/home/a"_s << false << QString()
-                                          << u"/home/a/.config/Quorvantel/Quorvantel.ini"_s;
-    QTest::newRow("installed, relative XDG ignored") << u"/usr/bin"_s << u"/usr/bin"_s << u"cfg"_s << u"/home/a"_s << false
-                                                     << QString() << u"/home/a/.config/Quorvantel/Quorvantel.ini"_s;
-    QTest::newRow("installed, no home at all") << u"/usr/bin"_s << u"/usr/bin"_s << QString() << QString() << false
-                                               << QString() << beside;
-    QTest::newRow("installed, file already beside") << u"/usr/bin"_s << u"/usr/bin"_s << u"/cfg"_s << u"/home/a"_s << true
-                                                    << QString() << beside;
-    QTest::newRow("no installed folder known") << u"/usr/bin"_s << QString() << u"/cfg"_s << u"/home/a"_s << false
-                                               << QString() << beside;
-    QTest::newRow("explicit wins when installed") << u"/usr/bin"_s << u"/usr/bin"_s << u"/cfg"_s << u"/home/a"_s << false
-                                                  << u"/var/lib/quorvantel/Quorvantel.ini"_s
-                                                  << u"/var/lib/quorvantel/Quorvantel.ini"_s;
-    QTest::newRow("explicit wins over a file beside") << u"/src/build/src"_s << u"/usr/bin"_s << QString() << u"/home/a"_s
-                                                      << true << u"/tmp/other.ini"_s << u"/tmp/other.ini"_s;
+    QTest::newRow("copied folder named bin") << u"/opt/copy/bin"_s << u"/usr/bin"_s << QString() << u"/home/a"_s
+                                             << false << QString() << u"/opt/copy/bin/Quorvantel.ini"_s;
+    QTest::newRow("installed, XDG set") << u"/usr/bin"_s << u"/usr/bin"_s << u"/cfg"_s << u"/home/a"_s << false
+                                        << QString() << u"/cfg/Quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("installed, trailing slashes") << u"/usr/bin"_s << u"/usr/bin/"_s << u"/cfg/"_s << u"/home/a"_s
+                                                 << false << QString() << u"/cfg/Quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("installed, XDG unset") << u"/usr/bin"_s << u"/usr/bin"_s << QString() << u"/home/a"_s << false
+                                          << QString() << u"/home/a/.config/Quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("installed, relative XDG ignored")
+        << u"/usr/bin"_s << u"/usr/bin"_s << u"cfg"_s << u"/home/a"_s << false << QString()
+        << u"/home/a/.config/Quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("installed, no home at all")
+        << u"/usr/bin"_s << u"/usr/bin"_s << QString() << QString() << false << QString() << beside;
+    QTest::newRow("installed, file already beside")
+        << u"/usr/bin"_s << u"/usr/bin"_s << u"/cfg"_s << u"/home/a"_s << true << QString() << beside;
+    QTest::newRow("no installed folder known")
+        << u"/usr/bin"_s << QString() << u"/cfg"_s << u"/home/a"_s << false << QString() << beside;
+    QTest::newRow("explicit wins when installed")
+        << u"/usr/bin"_s << u"/usr/bin"_s << u"/cfg"_s << u"/home/a"_s << false
+        << u"/var/lib/quorvantel/Quorvantel.ini"_s << u"/var/lib/quorvantel/Quorvantel.ini"_s;
+    QTest::newRow("explicit wins over a file beside")
+        << u"/src/build/src"_s << u"/usr/bin"_s << QString() << u"/home/a"_s << true << u"/tmp/other.ini"_s
+        << u"/tmp/other.ini"_s;
 }
 
 void TestSettingsLocation::resolve()
@@ -112,11 +114,12 @@ void TestSettingsLocation::firstWriteCreatesTheFolder()
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
     QCOMPARE(Generale::ReadSetting(u"Quorvantel"_s, u"Porta"_s, u"100"_s, file), u"100"_s);
-    QVERIFY(!QFileInfo::exists(home.filePath(u".config"_s)));   // reading creates nothing
+    QVERIFY(!QFileInfo::exists(home.filePath(u".config"_s))); // reading creates nothing
 
     QCOMPARE(Generale::WriteSetting(u"Rolling Code"_s, u"001"_s, u"2"_s, file), 1);
     QCOMPARE(Generale::ReadSetting(u"Rolling Code"_s, u"001"_s, u"1"_s, file), u"2"_s);
-    QCOMPARE(QDir(home.filePath(u".config/Quorvantel"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"Quorvantel.ini"_s});
+    QCOMPARE(QDir(home.filePath(u".config/Quorvantel"_s)).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"Quorvantel.ini"_s});
     SettingsLocation::setCurrentFile(QString());
 }
 

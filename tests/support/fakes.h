@@ -4,11 +4,11 @@
 // socket layer's host identity, the notification area. Process start stays real unless a test
 // only needs to see the command line.
 
-#include "support/receptionfakes.h"
-#include "settings/messages.h"
 #include "desktop/services.h"
-#include "netinfo/tcp_ip.h"
 #include "desktop/trayicona.h"
+#include "netinfo/tcp_ip.h"
+#include "settings/messages.h"
+#include "support/receptionfakes.h"
 
 #include <QList>
 #include <QMenu>

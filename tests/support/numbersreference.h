@@ -16,8 +16,8 @@ inline std::optional<double> numericValue(const QString &text)
 {
     // \x0B, not \v: in a pattern \v is every vertical space (U+0085, U+2028 too), not the one ASCII
     // blank. \z, not $: $ also matches before a final line break.
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(\A[ \t\r\n\x0B\f]*([+-]?)([0-9]+\.?[0-9]*|\.[0-9]+)((?:[eE][+-]?[0-9]+)?)[ \t\r\n\x0B\f]*\z)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(\A[ \t\r\n\x0B\f]*([+-]?)([0-9]+\.?[0-9]*|\.[0-9]+)((?:[eE][+-]?[0-9]+)?)[ \t\r\n\x0B\f]*\z)"));
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

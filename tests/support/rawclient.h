@@ -83,8 +83,8 @@ public:
                 return RawConnection(fd);
             }
             ::close(fd);
-            if (error != ECONNREFUSED && error != ECONNRESET && error != ETIMEDOUT && error != EAGAIN
-                && error != EINTR) {
+            if (error != ECONNREFUSED && error != ECONNRESET && error != ETIMEDOUT && error != EAGAIN &&
+                error != EINTR) {
                 qWarning("connect: %s", strerror(error));
                 return {};
             }
@@ -161,7 +161,7 @@ private:
 // of the listening socket it is about to close, and be dropped: when nothing happens for a while the
 // connection is closed (the receiver then reads whatever arrived) and the frame is sent again on a
 // new one. Sending a taken frame again is harmless: a used code is refused.
-template<typename Taken>
+template <typename Taken>
 std::optional<qint64> deliver(RawConnection &client, quint16 port, const QByteArray &frame, Taken taken,
                               int timeoutMs = 10000)
 {

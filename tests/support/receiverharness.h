@@ -33,8 +33,8 @@
 #include <optional>
 
 #include <initializer_list>
-#include <memory>
 #include <map>
+#include <memory>
 
 class ReceiverHarness
 {
@@ -93,12 +93,14 @@ public:
 
     // A settings file: the port, the enabled remotes, channel command lines by channel index (0..3).
     static QByteArray iniText(quint16 port, std::initializer_list<int> enabledRemotes = {},
-                              const std::map<int, QString> &channels = {}, const QString &receiverNumber = QStringLiteral("1"))
+                              const std::map<int, QString> &channels = {},
+                              const QString &receiverNumber = QStringLiteral("1"))
     {
         QByteArray text = "[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n";
         for (int n = 0; n < 4; ++n) {
             const auto it = channels.find(n);
-            text += "CHN" + QByteArray::number(n + 1) + "=" + (it == channels.end() ? QByteArray() : it->second.toUtf8()) + "\n";
+            text += "CHN" + QByteArray::number(n + 1) + "=" +
+                    (it == channels.end() ? QByteArray() : it->second.toUtf8()) + "\n";
         }
         text += "ID_Dis=" + receiverNumber.toUtf8() + "\nSuono=\n[Telecomandi]\n";
         for (int remote : enabledRemotes)
@@ -130,10 +132,7 @@ public:
     }
 
     // Starts the receiver and waits until it accepts connections on port.
-    bool start(quint16 port, int timeoutMs = 20000)
-    {
-        return launch(port, timeoutMs) && waitUntilAccepting(timeoutMs);
-    }
+    bool start(quint16 port, int timeoutMs = 20000) { return launch(port, timeoutMs) && waitUntilAccepting(timeoutMs); }
 
     // Starts the receiver without waiting for its port (which may never open).
     bool launch(quint16 port, int timeoutMs = 20000)
@@ -187,10 +186,7 @@ public:
     // stops listening while it serves a connection, so a client that connects before it has seen the
     // previous one go may land in the old backlog and be dropped: the pause keeps presses apart, as
     // the seconds between two key presses do.
-    bool send(const QByteArray &bytes, int timeoutMs = 5000)
-    {
-        return sendFrom(QHostAddress(), bytes, timeoutMs);
-    }
+    bool send(const QByteArray &bytes, int timeoutMs = 5000) { return sendFrom(QHostAddress(), bytes, timeoutMs); }
 
     // As send(), from a chosen local address (e.g. 127.0.0.2, another sender on loopback).
     bool sendFrom(const QHostAddress &source, const QByteArray &bytes, int timeoutMs = 5000)

@@ -21,17 +21,16 @@ TxCore::Arguments parsed(const QStringList &arguments)
 
 QStringList frameArguments(const Fields &f)
 {
-    return {QStringLiteral("frame"),
-            QStringLiteral("--receiver"), QString::number(f.receiverNumber),
-            QStringLiteral("--remote"), QString::number(f.remoteIndex),
-            QStringLiteral("--channel"), QString::number(f.channel),
-            QStringLiteral("--minute"), QString::number(f.minuteOfDay),
-            QStringLiteral("--spare"), QString::number(f.spareNibble),
-            QStringLiteral("--code"), QString::number(f.receivedCode)};
+    return {QStringLiteral("frame"),        QStringLiteral("--receiver"),   QString::number(f.receiverNumber),
+            QStringLiteral("--remote"),     QString::number(f.remoteIndex), QStringLiteral("--channel"),
+            QString::number(f.channel),     QStringLiteral("--minute"),     QString::number(f.minuteOfDay),
+            QStringLiteral("--spare"),      QString::number(f.spareNibble), QStringLiteral("--code"),
+            QString::number(f.receivedCode)};
 }
 
 // Frames built with the shared encoder for fields the tool itself refuses to build.
-QString encoded(std::int32_t receiver, std::int32_t remote, std::int32_t channel, std::int32_t minute, std::int32_t spare, std::int32_t code)
+QString encoded(std::int32_t receiver, std::int32_t remote, std::int32_t channel, std::int32_t minute,
+                std::int32_t spare, std::int32_t code)
 {
     return CommandFrame::encode(Fields{receiver, remote, channel, minute, spare, code});
 }
@@ -94,33 +93,37 @@ void TestTx::knownFrames_data()
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("frame");
     QTest::newRow("remote 3, channel 2, 10:15, code 1") << QStringList{} << QStringLiteral("FFFFE7C1D598FFFFFE7");
-    QTest::newRow("spare nibble 3") << QStringList{QStringLiteral("--spare"), QStringLiteral("3")} << QStringLiteral("FFFFE7C1D598CFFFFEA");
+    QTest::newRow("spare nibble 3") << QStringList{QStringLiteral("--spare"), QStringLiteral("3")}
+                                    << QStringLiteral("FFFFE7C1D598CFFFFEA");
 }
 
 void TestTx::knownFrames()
 {
     QFETCH(QStringList, extra);
     QFETCH(QString, frame);
-    const TxCore::Arguments arguments =
-        parsed(QStringList{QStringLiteral("frame"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
-                           QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2"), QStringLiteral("--minute=615"),
-                           QStringLiteral("--code"), QStringLiteral("1")}
-               + extra);
+    const TxCore::Arguments arguments = parsed(
+        QStringList{QStringLiteral("frame"), QStringLiteral("--receiver"), QStringLiteral("1"),
+                    QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2"),
+                    QStringLiteral("--minute=615"), QStringLiteral("--code"), QStringLiteral("1")} +
+        extra);
     QCOMPARE(CommandFrame::encode(TxCore::pressFields(arguments, *arguments.code, 0, 0)), frame);
 
     // Receiver 1 expecting code 1 accepts it from 10:10 to 10:20.
-    const QStringList judgedBy{QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--expected"), QStringLiteral("1")};
+    const QStringList judgedBy{QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--expected"),
+                               QStringLiteral("1")};
     for (const char *now : {"10:10", "10:15", "10:20"}) {
-        const auto decode = parsed(QStringList{QStringLiteral("decode"), frame, QStringLiteral("--now"), QLatin1String(now)} + judgedBy);
+        const auto decode = parsed(
+            QStringList{QStringLiteral("decode"), frame, QStringLiteral("--now"), QLatin1String(now)} + judgedBy);
         QCOMPARE(TxCore::explain(decode, 0).outcome, Outcome::Accepted);
     }
 }
 
 void TestTx::pressesAdvanceTheCode()
 {
-    const TxCore::Arguments arguments = parsed({QStringLiteral("send"), QStringLiteral("--receiver"), QStringLiteral("1"),
-                                                QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
-                                                QStringLiteral("2"), QStringLiteral("--count"), QStringLiteral("3")});
+    const TxCore::Arguments arguments =
+        parsed({QStringLiteral("send"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
+                QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2"), QStringLiteral("--count"),
+                QStringLiteral("3")});
     QCOMPARE(arguments.count, 3);
     for (int press = 0; press < 3; ++press) {
         const Fields f = TxCore::pressFields(arguments, 41, press, 615);
@@ -137,36 +140,50 @@ void TestTx::decodeVerdict_data()
     QTest::addColumn<Outcome>("outcome");
 
     const QString remote3Frame = QStringLiteral("FFFFE7C1D598FFFFFE7");
-    const QStringList receiver1{QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--expected"), QStringLiteral("1")};
-    const auto at = [&](const char *now) { return receiver1 + QStringList{QStringLiteral("--now"), QLatin1String(now)}; };
+    const QStringList receiver1{QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--expected"),
+                                QStringLiteral("1")};
+    const auto at = [&](const char *now) {
+        return receiver1 + QStringList{QStringLiteral("--now"), QLatin1String(now)};
+    };
 
     QTest::newRow("accepted") << remote3Frame << at("10:15") << 0 << Outcome::Accepted;
-    QTest::newRow("lower-case fields accepted") << QStringLiteral("ffffe7c1d598fffffe7") << at("10:15") << 0 << Outcome::Accepted;
-    QTest::newRow("spare example, lower-case check digit") << QStringLiteral("FFFFE7C1D598CFFFFEa") << at("10:15") << 0 << Outcome::WrongCheckDigit;
+    QTest::newRow("lower-case fields accepted")
+        << QStringLiteral("ffffe7c1d598fffffe7") << at("10:15") << 0 << Outcome::Accepted;
+    QTest::newRow("spare example, lower-case check digit")
+        << QStringLiteral("FFFFE7C1D598CFFFFEa") << at("10:15") << 0 << Outcome::WrongCheckDigit;
     QTest::newRow("remote 0") << encoded(1, 0, 2, 615, 0, 1) << at("10:15") << 0 << Outcome::RemoteOutOfRange;
     QTest::newRow("remote 129") << encoded(1, 129, 2, 615, 0, 1) << at("10:15") << 0 << Outcome::RemoteOutOfRange;
-    QTest::newRow("wrong check digit") << QStringLiteral("FFFFE7C1D598FFFFFE8") << at("10:15") << 0 << Outcome::WrongCheckDigit;
-    QTest::newRow("check digit before receiver") << QStringLiteral("FFFFE7C1D598FFFFFE8")
-                                                 << QStringList{QStringLiteral("--receiver"), QStringLiteral("2")} << 615
-                                                 << Outcome::WrongCheckDigit;
-    QTest::newRow("wrong receiver") << remote3Frame << QStringList{QStringLiteral("--receiver"), QStringLiteral("2")} << 615 << Outcome::WrongReceiver;
-    QTest::newRow("disabled") << remote3Frame << at("10:15") + QStringList{QStringLiteral("--disabled")} << 0 << Outcome::RemoteDisabled;
-    QTest::newRow("disabled before time") << remote3Frame << QStringList{QStringLiteral("--disabled"), QStringLiteral("--now"), QStringLiteral("03:00")}
-                                          << 0 << Outcome::RemoteDisabled;
+    QTest::newRow("wrong check digit") << QStringLiteral("FFFFE7C1D598FFFFFE8") << at("10:15") << 0
+                                       << Outcome::WrongCheckDigit;
+    QTest::newRow("check digit before receiver")
+        << QStringLiteral("FFFFE7C1D598FFFFFE8") << QStringList{QStringLiteral("--receiver"), QStringLiteral("2")}
+        << 615 << Outcome::WrongCheckDigit;
+    QTest::newRow("wrong receiver") << remote3Frame << QStringList{QStringLiteral("--receiver"), QStringLiteral("2")}
+                                    << 615 << Outcome::WrongReceiver;
+    QTest::newRow("disabled") << remote3Frame << at("10:15") + QStringList{QStringLiteral("--disabled")} << 0
+                              << Outcome::RemoteDisabled;
+    QTest::newRow("disabled before time")
+        << remote3Frame << QStringList{QStringLiteral("--disabled"), QStringLiteral("--now"), QStringLiteral("03:00")}
+        << 0 << Outcome::RemoteDisabled;
     QTest::newRow("10:09 too early") << remote3Frame << at("10:09") << 0 << Outcome::OutsideTimeWindow;
     QTest::newRow("10:21 too late") << remote3Frame << at("10:21") << 0 << Outcome::OutsideTimeWindow;
-    QTest::newRow("no wrap at midnight") << encoded(1, 3, 2, 1438, 0, 1) << at("00:02") << 0 << Outcome::OutsideTimeWindow;
+    QTest::newRow("no wrap at midnight") << encoded(1, 3, 2, 1438, 0, 1) << at("00:02") << 0
+                                         << Outcome::OutsideTimeWindow;
     QTest::newRow("stamp 1444 at 23:59") << encoded(1, 3, 2, 1444, 0, 1) << at("23:59") << 0 << Outcome::Accepted;
     QTest::newRow("clock now when not given") << remote3Frame << receiver1 << 621 << Outcome::OutsideTimeWindow;
-    QTest::newRow("code consumed") << remote3Frame << QStringList{QStringLiteral("--expected"), QStringLiteral("2")} << 615 << Outcome::WrongCode;
-    QTest::newRow("receiver past the last code") << encoded(1, 3, 2, 615, 0, 1048575)
-                                                 << QStringList{QStringLiteral("--expected"), QStringLiteral("1048576")} << 615
-                                                 << Outcome::WrongCode;
-    QTest::newRow("time before code") << remote3Frame << QStringList{QStringLiteral("--expected"), QStringLiteral("9"), QStringLiteral("--now"), QStringLiteral("12:00")}
+    QTest::newRow("code consumed") << remote3Frame << QStringList{QStringLiteral("--expected"), QStringLiteral("2")}
+                                   << 615 << Outcome::WrongCode;
+    QTest::newRow("receiver past the last code")
+        << encoded(1, 3, 2, 615, 0, 1048575) << QStringList{QStringLiteral("--expected"), QStringLiteral("1048576")}
+        << 615 << Outcome::WrongCode;
+    QTest::newRow("time before code") << remote3Frame
+                                      << QStringList{QStringLiteral("--expected"), QStringLiteral("9"),
+                                                     QStringLiteral("--now"), QStringLiteral("12:00")}
                                       << 0 << Outcome::OutsideTimeWindow;
     QTest::newRow("channel 4") << encoded(1, 3, 4, 615, 0, 1) << at("10:15") << 0 << Outcome::ChannelOutOfRange;
-    QTest::newRow("code before channel") << encoded(1, 3, 4, 615, 0, 1) << QStringList{QStringLiteral("--expected"), QStringLiteral("5")}
-                                         << 615 << Outcome::WrongCode;
+    QTest::newRow("code before channel") << encoded(1, 3, 4, 615, 0, 1)
+                                         << QStringList{QStringLiteral("--expected"), QStringLiteral("5")} << 615
+                                         << Outcome::WrongCode;
 }
 
 void TestTx::decodeVerdict()
@@ -181,14 +198,17 @@ void TestTx::decodeVerdict()
     const TxCore::Explanation explanation = TxCore::explain(result.arguments, clock);
     QCOMPARE(explanation.outcome, outcome);
 
-    const QString verdict = outcome == Outcome::Accepted ? QStringLiteral("verdict          accepted")
-                                                         : QStringLiteral("verdict          refused: %1").arg(QLatin1String(CommandFrame::outcomeName(outcome)));
+    const QString verdict =
+        outcome == Outcome::Accepted
+            ? QStringLiteral("verdict          accepted")
+            : QStringLiteral("verdict          refused: %1").arg(QLatin1String(CommandFrame::outcomeName(outcome)));
     QVERIFY2(explanation.text.contains(verdict), qPrintable(explanation.text));
 }
 
 void TestTx::decodeReportShowsEveryField()
 {
-    const auto arguments = parsed({QStringLiteral("decode"), QStringLiteral("FFFFE7C1D598CFFFFEa"), QStringLiteral("--now"), QStringLiteral("10:15")});
+    const auto arguments = parsed({QStringLiteral("decode"), QStringLiteral("FFFFE7C1D598CFFFFEa"),
+                                   QStringLiteral("--now"), QStringLiteral("10:15")});
     const QStringList lines = TxCore::explain(arguments, 0).text.split(QLatin1Char('\n'));
     const QStringList expected{
         QStringLiteral("frame            FFFFE7C1D598CFFFFEa"),
@@ -200,7 +220,8 @@ void TestTx::decodeReportShowsEveryField()
         QStringLiteral("spare nibble     C      3"),
         QStringLiteral("rolling code     FFFFE  1"),
         QStringLiteral("check digit      a      expected A  (differs)"),
-        QStringLiteral("judged by        receiver 1 (the frame's own), remote enabled, expected code 1 (the frame's own), clock 10:15"),
+        QStringLiteral("judged by        receiver 1 (the frame's own), remote enabled, expected code 1 (the frame's "
+                       "own), clock 10:15"),
         QStringLiteral("verdict          refused: wrong check digit"),
         QString(),
     };
@@ -220,8 +241,9 @@ void TestTx::argumentError_data()
     QTest::addColumn<QString>("error");
 
     const auto send = [](std::initializer_list<const char *> extra) {
-        QStringList arguments{QStringLiteral("send"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
-                              QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2")};
+        QStringList arguments{QStringLiteral("send"),     QStringLiteral("--receiver"), QStringLiteral("1"),
+                              QStringLiteral("--remote"), QStringLiteral("3"),          QStringLiteral("--channel"),
+                              QStringLiteral("2")};
         for (const char *e : extra)
             arguments << QLatin1String(e);
         return arguments;
@@ -237,44 +259,65 @@ void TestTx::argumentError_data()
     QTest::newRow("unknown command") << args({"transmit"}) << QStringLiteral("unknown command \"transmit\"");
     QTest::newRow("channel 4") << args({"send", "--receiver", "1", "--remote", "3", "--channel", "4"})
                                << QStringLiteral("--channel must be a whole number from 0 to 3, not \"4\"");
-    QTest::newRow("channel -1") << args({"frame", "--receiver", "1", "--remote", "3", "--channel", "-1"}) << QStringLiteral("--channel must be");
+    QTest::newRow("channel -1") << args({"frame", "--receiver", "1", "--remote", "3", "--channel", "-1"})
+                                << QStringLiteral("--channel must be");
     QTest::newRow("remote 0") << args({"send", "--receiver", "1", "--remote", "0", "--channel", "2"})
                               << QStringLiteral("--remote must be a whole number from 1 to 128, not \"0\"");
-    QTest::newRow("remote 129") << args({"reset", "--receiver", "1", "--remote", "129"}) << QStringLiteral("--remote must be");
+    QTest::newRow("remote 129") << args({"reset", "--receiver", "1", "--remote", "129"})
+                                << QStringLiteral("--remote must be");
     QTest::newRow("receiver 1048576") << args({"send", "--receiver", "1048576", "--remote", "3", "--channel", "2"})
-                                      << QStringLiteral("--receiver must be a whole number from 0 to 1048575, not \"1048576\"");
-    QTest::newRow("receiver -1") << args({"reset", "--receiver", "-1", "--remote", "3"}) << QStringLiteral("--receiver must be");
-    QTest::newRow("receiver in hex") << args({"reset", "--receiver", "0x1", "--remote", "3"}) << QStringLiteral("--receiver must be");
-    QTest::newRow("receiver blank") << args({"reset", "--receiver", " 1", "--remote", "3"}) << QStringLiteral("--receiver must be");
-    QTest::newRow("huge number") << args({"reset", "--receiver", "99999999999999999999", "--remote", "3"}) << QStringLiteral("--receiver must be");
+                                      << QStringLiteral(
+                                             "--receiver must be a whole number from 0 to 1048575, not \"1048576\"");
+    QTest::newRow("receiver -1") << args({"reset", "--receiver", "-1", "--remote", "3"})
+                                 << QStringLiteral("--receiver must be");
+    QTest::newRow("receiver in hex") << args({"reset", "--receiver", "0x1", "--remote", "3"})
+                                     << QStringLiteral("--receiver must be");
+    QTest::newRow("receiver blank") << args({"reset", "--receiver", " 1", "--remote", "3"})
+                                    << QStringLiteral("--receiver must be");
+    QTest::newRow("huge number") << args({"reset", "--receiver", "99999999999999999999", "--remote", "3"})
+                                 << QStringLiteral("--receiver must be");
     QTest::newRow("port 0") << send({"--port", "0"}) << QStringLiteral("--port must be a whole number from 1 to 65535");
     QTest::newRow("port 65536") << send({"--port=65536"}) << QStringLiteral("--port must be");
-    QTest::newRow("spare 16") << send({"--spare", "16"}) << QStringLiteral("--spare must be a whole number from 0 to 15");
+    QTest::newRow("spare 16") << send({"--spare", "16"})
+                              << QStringLiteral("--spare must be a whole number from 0 to 15");
     QTest::newRow("count 0") << send({"--count", "0"}) << QStringLiteral("--count must be");
-    QTest::newRow("code past the last") << send({"--code", "1048575", "--count", "2"}) << QStringLiteral("goes past the last code");
+    QTest::newRow("code past the last") << send({"--code", "1048575", "--count", "2"})
+                                        << QStringLiteral("goes past the last code");
     QTest::newRow("empty host") << send({"--host="}) << QStringLiteral("--host needs");
     QTest::newRow("missing value") << send({"--port"}) << QStringLiteral("--port needs a value");
-    QTest::newRow("missing options") << args({"send", "--remote", "3"}) << QStringLiteral("send needs --receiver, --channel");
-    QTest::newRow("option of another command") << send({"--expected", "1"}) << QStringLiteral("unknown option --expected for send");
+    QTest::newRow("missing options") << args({"send", "--remote", "3"})
+                                     << QStringLiteral("send needs --receiver, --channel");
+    QTest::newRow("option of another command")
+        << send({"--expected", "1"}) << QStringLiteral("unknown option --expected for send");
     QTest::newRow("given twice") << send({"--port", "1", "--port", "2"}) << QStringLiteral("--port given twice");
     QTest::newRow("stray argument") << send({"now"}) << QStringLiteral("unexpected argument \"now\" for send");
-    QTest::newRow("flag with value") << args({"decode", "FFFFE7C1D598FFFFFE7", "--disabled=1"}) << QStringLiteral("--disabled takes no value");
+    QTest::newRow("flag with value") << args({"decode", "FFFFE7C1D598FFFFFE7", "--disabled=1"})
+                                     << QStringLiteral("--disabled takes no value");
     QTest::newRow("decode nothing") << args({"decode"}) << QStringLiteral("decode needs the FRAME");
-    QTest::newRow("decode empty") << args({"decode", ""}) << QStringLiteral("malformed frame \"\": 0 characters, a frame has 19");
-    QTest::newRow("decode 18") << args({"decode", "FFFFE7C1D598FFFFFE"}) << QStringLiteral("18 characters, a frame has 19");
+    QTest::newRow("decode empty") << args({"decode", ""})
+                                  << QStringLiteral("malformed frame \"\": 0 characters, a frame has 19");
+    QTest::newRow("decode 18") << args({"decode", "FFFFE7C1D598FFFFFE"})
+                               << QStringLiteral("18 characters, a frame has 19");
     QTest::newRow("decode 20") << args({"decode", "FFFFE7C1D598FFFFFE77"}) << QStringLiteral("20 characters");
-    QTest::newRow("decode two frames") << args({"decode", "FFFFE7C1D598FFFFFE7FFFFE7C1D598FFFFFE7"}) << QStringLiteral("38 characters");
-    QTest::newRow("decode not hex") << args({"decode", "FFFFE7C1DG98FFFFFE7"})
-                                    << QStringLiteral("malformed frame \"FFFFE7C1DG98FFFFFE7\": character 10 (\"G\") is not a hexadecimal digit");
+    QTest::newRow("decode two frames") << args({"decode", "FFFFE7C1D598FFFFFE7FFFFE7C1D598FFFFFE7"})
+                                       << QStringLiteral("38 characters");
+    QTest::newRow("decode not hex")
+        << args({"decode", "FFFFE7C1DG98FFFFFE7"})
+        << QStringLiteral("malformed frame \"FFFFE7C1DG98FFFFFE7\": character 10 (\"G\") is not a hexadecimal digit");
     QTest::newRow("decode blank inside") << args({"decode", "FFFFE 7C1D598FFFFE7"}) << QStringLiteral("character 6");
-    QTest::newRow("decode non-ASCII") << QStringList{QStringLiteral("decode"), QStringLiteral("FFFFE7C1D598FFFFFE\u00e9")}
+    QTest::newRow("decode non-ASCII") << QStringList{QStringLiteral("decode"),
+                                                     QStringLiteral("FFFFE7C1D598FFFFFE\u00e9")}
                                       << QStringLiteral("character 19 is not plain ASCII");
     QTest::newRow("decode second frame") << args({"decode", "FFFFE7C1D598FFFFFE7", "FFFFE7C1D598FFFFFE7"})
                                          << QStringLiteral("unexpected argument");
-    QTest::newRow("now 24:00") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "24:00"}) << QStringLiteral("--now must be a time of day HH:MM, not \"24:00\"");
-    QTest::newRow("now without colon") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "1015"}) << QStringLiteral("--now must be");
-    QTest::newRow("now 10:5") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "10:5"}) << QStringLiteral("--now must be");
-    QTest::newRow("now 10:-5") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "1:-5"}) << QStringLiteral("--now must be");
+    QTest::newRow("now 24:00") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "24:00"})
+                               << QStringLiteral("--now must be a time of day HH:MM, not \"24:00\"");
+    QTest::newRow("now without colon") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "1015"})
+                                       << QStringLiteral("--now must be");
+    QTest::newRow("now 10:5") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "10:5"})
+                              << QStringLiteral("--now must be");
+    QTest::newRow("now 10:-5") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "1:-5"})
+                               << QStringLiteral("--now must be");
 }
 
 void TestTx::argumentError()
@@ -290,7 +333,8 @@ void TestTx::argumentError()
 void TestTx::argumentForms()
 {
     // Help wins over a bad value once the command is known.
-    TxCore::ParseResult result = TxCore::parseArguments({QStringLiteral("send"), QStringLiteral("--channel"), QStringLiteral("9"), QStringLiteral("--help")});
+    TxCore::ParseResult result = TxCore::parseArguments(
+        {QStringLiteral("send"), QStringLiteral("--channel"), QStringLiteral("9"), QStringLiteral("--help")});
     QVERIFY(result.ok());
     QVERIFY(result.arguments.help);
     QCOMPARE(result.arguments.command, std::optional<Command>(Command::Send));
@@ -301,11 +345,13 @@ void TestTx::argumentForms()
     QVERIFY(!result.arguments.command);
 
     // "--name value" and "--name=value" alike; what is not given keeps its default.
-    const TxCore::Arguments spaced = parsed({QStringLiteral("send"), QStringLiteral("--host"), QStringLiteral("receiver.lan"),
-                                             QStringLiteral("--port"), QStringLiteral("5001"), QStringLiteral("--receiver"), QStringLiteral("007"),
-                                             QStringLiteral("--remote"), QStringLiteral("128"), QStringLiteral("--channel"), QStringLiteral("0")});
-    const TxCore::Arguments joined = parsed({QStringLiteral("send"), QStringLiteral("--host=receiver.lan"), QStringLiteral("--port=5001"),
-                                             QStringLiteral("--receiver=007"), QStringLiteral("--remote=128"), QStringLiteral("--channel=0")});
+    const TxCore::Arguments spaced =
+        parsed({QStringLiteral("send"), QStringLiteral("--host"), QStringLiteral("receiver.lan"),
+                QStringLiteral("--port"), QStringLiteral("5001"), QStringLiteral("--receiver"), QStringLiteral("007"),
+                QStringLiteral("--remote"), QStringLiteral("128"), QStringLiteral("--channel"), QStringLiteral("0")});
+    const TxCore::Arguments joined =
+        parsed({QStringLiteral("send"), QStringLiteral("--host=receiver.lan"), QStringLiteral("--port=5001"),
+                QStringLiteral("--receiver=007"), QStringLiteral("--remote=128"), QStringLiteral("--channel=0")});
     QCOMPARE(spaced, joined);
     QCOMPARE(spaced.host, QStringLiteral("receiver.lan"));
     QCOMPARE(spaced.port, 5001);
@@ -316,8 +362,9 @@ void TestTx::argumentForms()
     QCOMPARE(spaced.spare, 0);
     QCOMPARE(spaced.count, 1);
 
-    const TxCore::Arguments decode = parsed({QStringLiteral("decode"), QStringLiteral("--now"), QStringLiteral("9:05"),
-                                             QStringLiteral("FFFFE7C1D598FFFFFE7"), QStringLiteral("--expected"), QStringLiteral("-3")});
+    const TxCore::Arguments decode =
+        parsed({QStringLiteral("decode"), QStringLiteral("--now"), QStringLiteral("9:05"),
+                QStringLiteral("FFFFE7C1D598FFFFFE7"), QStringLiteral("--expected"), QStringLiteral("-3")});
     QCOMPARE(decode.frame, QStringLiteral("FFFFE7C1D598FFFFFE7"));
     QCOMPARE(decode.nowMinute, std::optional<int>(545));
     QCOMPARE(decode.expected, std::optional<std::int32_t>(-3));

@@ -1,6 +1,6 @@
-#include "tx/codestore.h"
 #include "settings/generale.h"
 #include "support/receiverharness.h"
+#include "tx/codestore.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -63,9 +63,9 @@ TestTxE2e::Run TestTxE2e::tx(const QStringList &arguments)
 
 TestTxE2e::Run TestTxE2e::press(quint16 port)
 {
-    const QStringList arguments{QStringLiteral("send"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--receiver"),
-                                QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
-                                QStringLiteral("2")};
+    const QStringList arguments{QStringLiteral("send"),       QStringLiteral("--port"),    QString::number(port),
+                                QStringLiteral("--receiver"), QStringLiteral("1"),         QStringLiteral("--remote"),
+                                QStringLiteral("3"),          QStringLiteral("--channel"), QStringLiteral("2")};
     Run run;
     for (int attempt = 0; attempt < 100; ++attempt) {
         run = tx(arguments);
@@ -89,10 +89,11 @@ void TestTxE2e::pressesAreAcceptedUntilTheReceiverResets()
     QVERIFY(receiver.start(port));
 
     // Two presses on one connection, both accepted.
-    const Run twice = tx({QStringLiteral("send"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--receiver"),
-                          QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
-                          QStringLiteral("2"), QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--interval"),
-                          QStringLiteral("1000")});
+    const Run twice =
+        tx({QStringLiteral("send"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--receiver"),
+            QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
+            QStringLiteral("2"), QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--interval"),
+            QStringLiteral("1000")});
     QVERIFY2(twice.exitCode == 0, qPrintable(twice.err));
     QCOMPARE(twice.out.count(QStringLiteral("sent ")), 2);
     QTRY_COMPARE(receiver.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("3"));
@@ -100,7 +101,8 @@ void TestTxE2e::pressesAreAcceptedUntilTheReceiverResets()
 
     // The receiver resets remote 3.
     receiver.stop();
-    QVERIFY(Generale::WriteSetting(Generale::SectionRollingCode, QStringLiteral("003"), QStringLiteral("1"), receiver.iniPath()));
+    QVERIFY(Generale::WriteSetting(Generale::SectionRollingCode, QStringLiteral("003"), QStringLiteral("1"),
+                                   receiver.iniPath()));
     QVERIFY(receiver.start(port));
 
     // The transmitter still holds code 3: refused, yet it moves on as a remote control does.
@@ -108,7 +110,8 @@ void TestTxE2e::pressesAreAcceptedUntilTheReceiverResets()
     QVERIFY2(refused.exitCode == 0, qPrintable(refused.err));
     QCOMPARE(CodeStore::nextCode(store(), 1, 3), 4);
 
-    const Run reset = tx({QStringLiteral("reset"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3")});
+    const Run reset = tx({QStringLiteral("reset"), QStringLiteral("--receiver"), QStringLiteral("1"),
+                          QStringLiteral("--remote"), QStringLiteral("3")});
     QVERIFY2(reset.exitCode == 0, qPrintable(reset.err));
     QCOMPARE(CodeStore::nextCode(store(), 1, 3), 1);
 
@@ -125,11 +128,13 @@ void TestTxE2e::pressesAreAcceptedUntilTheReceiverResets()
 void TestTxE2e::failedConnectionNamesHostAndPort()
 {
     const quint16 port = ReceiverHarness::freePort();
-    const Run run = tx({QStringLiteral("send"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                        QString::number(port), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
-                        QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2")});
+    const Run run =
+        tx({QStringLiteral("send"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+            QString::number(port), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
+            QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2")});
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.startsWith(QStringLiteral("quorvantel-tx: cannot connect to 127.0.0.1:%1").arg(port)), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(QStringLiteral("quorvantel-tx: cannot connect to 127.0.0.1:%1").arg(port)),
+             qPrintable(run.err));
     QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
     // Nothing was pressed, so nothing moves on.
     QVERIFY(!QFile::exists(store()));
@@ -143,9 +148,11 @@ void TestTxE2e::frameChangesNothing()
     const QByteArray before = file.readAll();
     file.close();
 
-    const Run run = tx({QStringLiteral("frame"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
-                        QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2"), QStringLiteral("--minute"),
-                        QStringLiteral("615"), QStringLiteral("--spare"), QStringLiteral("3"), QStringLiteral("--count"), QStringLiteral("2")});
+    const Run run =
+        tx({QStringLiteral("frame"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
+            QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("2"), QStringLiteral("--minute"),
+            QStringLiteral("615"), QStringLiteral("--spare"), QStringLiteral("3"), QStringLiteral("--count"),
+            QStringLiteral("2")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("FFFFE7C1D598CFFFFEA\nFFFFE7C1D598CFFFFDB\n"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -159,21 +166,34 @@ void TestTxE2e::exitStatus_data()
     QTest::addColumn<QString>("firstLine");
 
     const QString worked = QStringLiteral("FFFFE7C1D598FFFFFE7");
-    const QStringList receiver1{QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--expected"), QStringLiteral("1")};
-    QTest::newRow("decode accepted") << QStringList{QStringLiteral("decode"), worked, QStringLiteral("--now"), QStringLiteral("10:15")} + receiver1
+    const QStringList receiver1{QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--expected"),
+                                QStringLiteral("1")};
+    QTest::newRow("decode accepted") << QStringList{QStringLiteral("decode"), worked, QStringLiteral("--now"),
+                                                    QStringLiteral("10:15")} +
+                                            receiver1
                                      << 0 << QStringLiteral("frame            FFFFE7C1D598FFFFFE7");
-    QTest::newRow("decode refused") << QStringList{QStringLiteral("decode"), worked, QStringLiteral("--now"), QStringLiteral("10:21")} + receiver1
+    QTest::newRow("decode refused") << QStringList{QStringLiteral("decode"), worked, QStringLiteral("--now"),
+                                                   QStringLiteral("10:21")} +
+                                           receiver1
                                     << 1 << QStringLiteral("frame            FFFFE7C1D598FFFFFE7");
-    QTest::newRow("decode malformed") << QStringList{QStringLiteral("decode"), QStringLiteral("FFFFE7C1D598FFFFFE")} << 2
-                                      << QStringLiteral("quorvantel-tx: malformed frame \"FFFFE7C1D598FFFFFE\": 18 characters, a frame has 19");
-    QTest::newRow("channel 4") << QStringList{QStringLiteral("send"), QStringLiteral("--receiver"), QStringLiteral("1"), QStringLiteral("--remote"),
-                                              QStringLiteral("3"), QStringLiteral("--channel"), QStringLiteral("4")}
-                               << 2 << QStringLiteral("quorvantel-tx: --channel must be a whole number from 0 to 3, not \"4\"");
-    QTest::newRow("program help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("Usage: quorvantel-tx COMMAND [OPTIONS]");
+    QTest::newRow("decode malformed")
+        << QStringList{QStringLiteral("decode"), QStringLiteral("FFFFE7C1D598FFFFFE")} << 2
+        << QStringLiteral("quorvantel-tx: malformed frame \"FFFFE7C1D598FFFFFE\": 18 characters, a frame has 19");
+    QTest::newRow("channel 4") << QStringList{QStringLiteral("send"), QStringLiteral("--receiver"),
+                                              QStringLiteral("1"),    QStringLiteral("--remote"),
+                                              QStringLiteral("3"),    QStringLiteral("--channel"),
+                                              QStringLiteral("4")}
+                               << 2
+                               << QStringLiteral(
+                                      "quorvantel-tx: --channel must be a whole number from 0 to 3, not \"4\"");
+    QTest::newRow("program help") << QStringList{QStringLiteral("--help")} << 0
+                                  << QStringLiteral("Usage: quorvantel-tx COMMAND [OPTIONS]");
     QTest::newRow("send help") << QStringList{QStringLiteral("send"), QStringLiteral("--help")} << 0
-                               << QStringLiteral("Usage: quorvantel-tx send --receiver N --remote R --channel C [OPTIONS]");
-    QTest::newRow("decode help") << QStringList{QStringLiteral("decode"), QStringLiteral("-h")} << 0
-                                 << QStringLiteral("Usage: quorvantel-tx decode FRAME [--receiver N] [--expected K] [--now HH:MM] [--disabled]");
+                               << QStringLiteral(
+                                      "Usage: quorvantel-tx send --receiver N --remote R --channel C [OPTIONS]");
+    QTest::newRow("decode help")
+        << QStringList{QStringLiteral("decode"), QStringLiteral("-h")} << 0
+        << QStringLiteral("Usage: quorvantel-tx decode FRAME [--receiver N] [--expected K] [--now HH:MM] [--disabled]");
     QTest::newRow("reset help") << QStringList{QStringLiteral("reset"), QStringLiteral("--help")} << 0
                                 << QStringLiteral("Usage: quorvantel-tx reset --receiver N --remote R");
 }
@@ -202,7 +222,10 @@ void TestTxE2e::usageAndVersion()
 
     const Run version = tx({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out, QStringLiteral("quorvantel-tx %1.%2.%3\n").arg(QUORVANTEL_VERSION_MAJOR).arg(QUORVANTEL_VERSION_MINOR).arg(QUORVANTEL_VERSION_PATCH));
+    QCOMPARE(version.out, QStringLiteral("quorvantel-tx %1.%2.%3\n")
+                              .arg(QUORVANTEL_VERSION_MAJOR)
+                              .arg(QUORVANTEL_VERSION_MINOR)
+                              .arg(QUORVANTEL_VERSION_PATCH));
 }
 
 QTEST_GUILESS_MAIN(TestTxE2e)

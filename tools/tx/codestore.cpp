@@ -20,7 +20,8 @@ QString section(std::int32_t receiverNumber)
 
 std::int32_t nextCode(const QString &file, std::int32_t receiverNumber, int remote)
 {
-    const QString value = Generale::ReadSetting(section(receiverNumber), Generale::remoteKey(remote), ReceiverKeys::RollingCodeDefault, file);
+    const QString value = Generale::ReadSetting(section(receiverNumber), Generale::remoteKey(remote),
+                                                ReceiverKeys::RollingCodeDefault, file);
     return Generale::rollingCodeReading(value, 1);
 }
 
@@ -28,7 +29,8 @@ bool setNextCode(const QString &file, std::int32_t receiverNumber, int remote, s
 {
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
-    return Generale::WriteSetting(section(receiverNumber), Generale::remoteKey(remote), QString::number(code), file) != 0;
+    return Generale::WriteSetting(section(receiverNumber), Generale::remoteKey(remote), QString::number(code), file) !=
+           0;
 }
 
 } // namespace CodeStore

@@ -1,5 +1,5 @@
-#include "tx/codestore.h"
 #include "frame/commandframe.h"
+#include "tx/codestore.h"
 #include "tx/txcore.h"
 
 #include <QCoreApplication>
@@ -36,7 +36,8 @@ QString endpoint(const TxCore::Arguments &a)
     return QStringLiteral("%1:%2").arg(host).arg(a.port);
 }
 
-class Tool {
+class Tool
+{
 public:
     int run(const TxCore::Arguments &a)
     {
@@ -76,8 +77,9 @@ private:
         const std::int32_t code = CodeStore::nextCode(store, *a.receiver, *a.remote);
         if (code < 0 || std::int64_t{code} + a.count - 1 > CommandFrame::MaxCode) {
             // Past the last code a frame can carry the receiver cannot accept this remote either.
-            fail(QStringLiteral("the stored code for receiver %1, remote %2 is %3, which no frame can carry with --count %4: "
-                                "run \"quorvantel-tx reset\" after resetting the remote on the receiver")
+            fail(QStringLiteral(
+                     "the stored code for receiver %1, remote %2 is %3, which no frame can carry with --count %4: "
+                     "run \"quorvantel-tx reset\" after resetting the remote on the receiver")
                      .arg(*a.receiver)
                      .arg(*a.remote)
                      .arg(code)
@@ -124,10 +126,13 @@ private:
                                 .arg(endpoint(a))
                                 .arg(press + 1)
                                 .arg(socket.errorString()));
-            m_out << "sent " << QString::fromLatin1(bytes) << " to " << endpoint(a) << " (code " << fields.receivedCode << ")\n";
+            m_out << "sent " << QString::fromLatin1(bytes) << " to " << endpoint(a) << " (code " << fields.receivedCode
+                  << ")\n";
             // Like a remote control, move on at each press whatever the receiver made of it.
             if (!CodeStore::setNextCode(store, *a.receiver, *a.remote, std::int64_t{fields.receivedCode} + 1))
-                return fail(QStringLiteral("sent code %1 but could not store the next code in %2").arg(fields.receivedCode).arg(store));
+                return fail(QStringLiteral("sent code %1 but could not store the next code in %2")
+                                .arg(fields.receivedCode)
+                                .arg(store));
         }
         socket.disconnectFromHost();
         if (socket.state() != QAbstractSocket::UnconnectedState)
@@ -146,7 +151,10 @@ private:
     {
         const QString store = storeFile();
         if (store.isEmpty() || !CodeStore::setNextCode(store, *a.receiver, *a.remote, 1))
-            return fail(QStringLiteral("could not store code 1 for receiver %1, remote %2 in %3").arg(*a.receiver).arg(*a.remote).arg(store));
+            return fail(QStringLiteral("could not store code 1 for receiver %1, remote %2 in %3")
+                            .arg(*a.receiver)
+                            .arg(*a.remote)
+                            .arg(store));
         m_out << "receiver " << *a.receiver << ", remote " << *a.remote << ": next code 1\n";
         return 0;
     }

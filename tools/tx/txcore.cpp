@@ -14,7 +14,21 @@ int defaultPort()
     return ReceiverKeys::entry(ReceiverKeys::Key::Port).defaultValue.toInt();
 }
 
-enum class Option { Host, Port, Receiver, Remote, Channel, Minute, Spare, Code, Count, Interval, Expected, Now, Disabled };
+enum class Option {
+    Host,
+    Port,
+    Receiver,
+    Remote,
+    Channel,
+    Minute,
+    Spare,
+    Code,
+    Count,
+    Interval,
+    Expected,
+    Now,
+    Disabled
+};
 
 struct OptionSpec {
     Option option;
@@ -52,11 +66,13 @@ bool commandAccepts(Command command, Option option)
     switch (command) {
     case Command::Send:
     case Command::Frame:
-        return option == Option::Host || option == Option::Port || option == Option::Receiver || option == Option::Remote
-            || option == Option::Channel || option == Option::Minute || option == Option::Spare || option == Option::Code
-            || option == Option::Count || option == Option::Interval;
+        return option == Option::Host || option == Option::Port || option == Option::Receiver ||
+               option == Option::Remote || option == Option::Channel || option == Option::Minute ||
+               option == Option::Spare || option == Option::Code || option == Option::Count ||
+               option == Option::Interval;
     case Command::Decode:
-        return option == Option::Receiver || option == Option::Expected || option == Option::Now || option == Option::Disabled;
+        return option == Option::Receiver || option == Option::Expected || option == Option::Now ||
+               option == Option::Disabled;
     case Command::Reset:
         return option == Option::Receiver || option == Option::Remote;
     }
@@ -147,7 +163,8 @@ QString applyOption(Arguments &a, const OptionSpec &option, const QString &value
             return QStringLiteral("--host needs a host name or address");
         a.host = value;
         return {};
-    case Option::Port: return number(1, 65535, a.port);
+    case Option::Port:
+        return number(1, 65535, a.port);
     case Option::Receiver:
         return optionalNumber(0, MaxReceiverNumber, a.receiver);
     case Option::Remote:
@@ -156,14 +173,18 @@ QString applyOption(Arguments &a, const OptionSpec &option, const QString &value
         return optionalNumber(0, MaxChannel, a.channel);
     case Option::Minute:
         return optionalNumber(0, MaxMinute, a.minute);
-    case Option::Spare: return number(0, MaxSpare, a.spare);
+    case Option::Spare:
+        return number(0, MaxSpare, a.spare);
     case Option::Code:
         return optionalNumber(0, CommandFrame::MaxCode, a.code);
-    case Option::Count: return number(1, MaxCount, a.count);
-    case Option::Interval: return number(0, MaxIntervalMs, a.intervalMs);
+    case Option::Count:
+        return number(1, MaxCount, a.count);
+    case Option::Interval:
+        return number(0, MaxIntervalMs, a.intervalMs);
     case Option::Expected:
         // Any code a receiver can hold, past the last one a frame can carry included.
-        return optionalNumber(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), a.expected);
+        return optionalNumber(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                              a.expected);
     case Option::Now: {
         const auto minute = clockMinute(value);
         if (!minute)
@@ -230,16 +251,19 @@ QString fieldNote(const CommandFrame::Fields &f, std::int32_t CommandFrame::Fiel
 QString commandName(Command command)
 {
     switch (command) {
-    case Command::Send: return QStringLiteral("send");
-    case Command::Frame: return QStringLiteral("frame");
-    case Command::Decode: return QStringLiteral("decode");
-    case Command::Reset: return QStringLiteral("reset");
+    case Command::Send:
+        return QStringLiteral("send");
+    case Command::Frame:
+        return QStringLiteral("frame");
+    case Command::Decode:
+        return QStringLiteral("decode");
+    case Command::Reset:
+        return QStringLiteral("reset");
     }
     return {};
 }
 
-CommandParser::CommandParser(Command command)
-    : m_command(command)
+CommandParser::CommandParser(Command command) : m_command(command)
 {
     // Options are long only ("--port 5" or "--port=5"); "-h" is the one short name, for help.
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -316,9 +340,12 @@ ParseResult CommandParser::parse(const QStringList &arguments)
         if (const QString problem = frameProblem(a.frame); !problem.isEmpty())
             return failure(QStringLiteral("malformed frame \"%1\": %2").arg(a.frame, problem));
     }
-    if ((m_command == Command::Send || m_command == Command::Frame) && a.code
-        && std::int64_t{*a.code} + a.count - 1 > CommandFrame::MaxCode)
-        return failure(QStringLiteral("--code %1 with --count %2 goes past the last code, %3").arg(*a.code).arg(a.count).arg(CommandFrame::MaxCode));
+    if ((m_command == Command::Send || m_command == Command::Frame) && a.code &&
+        std::int64_t{*a.code} + a.count - 1 > CommandFrame::MaxCode)
+        return failure(QStringLiteral("--code %1 with --count %2 goes past the last code, %3")
+                           .arg(*a.code)
+                           .arg(a.count)
+                           .arg(CommandFrame::MaxCode));
     return result;
 }
 
@@ -338,7 +365,8 @@ ParseResult parseArguments(const QStringList &arguments)
     }
     const auto command = commandNamed(arguments.first());
     if (!command)
-        return failure(QStringLiteral("unknown command \"%1\": use send, frame, decode or reset (see --help)").arg(arguments.first()));
+        return failure(QStringLiteral("unknown command \"%1\": use send, frame, decode or reset (see --help)")
+                           .arg(arguments.first()));
     return CommandParser(*command).parse(arguments.mid(1));
 }
 
@@ -364,27 +392,29 @@ QString helpText(std::optional<Command> command)
     case Command::Send:
     case Command::Frame: {
         const bool send = *command == Command::Send;
-        QString text = send ? QStringLiteral("Usage: quorvantel-tx send --receiver N --remote R --channel C [OPTIONS]\n"
-                                             "Presses a key of remote R: connects to the receiver, writes one frame per press\n"
-                                             "on that one connection and, after each press, advances the code this\n"
-                                             "transmitter holds for receiver N, remote R. The receiver answers nothing:\n"
-                                             "exit status 0 means sent, not accepted; decode tells what it will decide.\n")
-                            : QStringLiteral("Usage: quorvantel-tx frame --receiver N --remote R --channel C [OPTIONS]\n"
-                                             "Prints the frame, one line per press, that send would send with the same\n"
-                                             "options. Sends nothing and changes no stored code.\n");
-        text += QStringLiteral(
-            "\n"
-            "  --host H        receiver's host name or address (default 127.0.0.1)\n"
-            "  --port P        receiver's TCP port, 1..65535 (default %1)\n"
-            "  --receiver N    receiver number, 0..1048575\n"
-            "  --remote R      remote control, 1..128\n"
-            "  --channel C     channel, 0..3 (the receiver's channels 1 to 4)\n"
-            "  --minute M      time stamp in minutes after midnight, 0..4095 (default: now)\n"
-            "  --spare S       spare nibble, 0..15 (default 0)\n"
-            "  --code K        rolling code of the first press, 0..1048575 (default: the stored code);\n"
-            "                  send stores the code after the last one sent\n"
-            "  --count K       number of presses, on the same connection (default 1)\n"
-            "  --interval MS   pause between presses in milliseconds (default 500)\n").arg(defaultPort());
+        QString text =
+            send ? QStringLiteral("Usage: quorvantel-tx send --receiver N --remote R --channel C [OPTIONS]\n"
+                                  "Presses a key of remote R: connects to the receiver, writes one frame per press\n"
+                                  "on that one connection and, after each press, advances the code this\n"
+                                  "transmitter holds for receiver N, remote R. The receiver answers nothing:\n"
+                                  "exit status 0 means sent, not accepted; decode tells what it will decide.\n")
+                 : QStringLiteral("Usage: quorvantel-tx frame --receiver N --remote R --channel C [OPTIONS]\n"
+                                  "Prints the frame, one line per press, that send would send with the same\n"
+                                  "options. Sends nothing and changes no stored code.\n");
+        text +=
+            QStringLiteral("\n"
+                           "  --host H        receiver's host name or address (default 127.0.0.1)\n"
+                           "  --port P        receiver's TCP port, 1..65535 (default %1)\n"
+                           "  --receiver N    receiver number, 0..1048575\n"
+                           "  --remote R      remote control, 1..128\n"
+                           "  --channel C     channel, 0..3 (the receiver's channels 1 to 4)\n"
+                           "  --minute M      time stamp in minutes after midnight, 0..4095 (default: now)\n"
+                           "  --spare S       spare nibble, 0..15 (default 0)\n"
+                           "  --code K        rolling code of the first press, 0..1048575 (default: the stored code);\n"
+                           "                  send stores the code after the last one sent\n"
+                           "  --count K       number of presses, on the same connection (default 1)\n"
+                           "  --interval MS   pause between presses in milliseconds (default 500)\n")
+                .arg(defaultPort());
         return text;
     }
     case Command::Decode:
@@ -400,13 +430,12 @@ QString helpText(std::optional<Command> command)
             "\n"
             "Exit status: 0 accepted, 1 refused, 2 a malformed frame or bad arguments.\n");
     case Command::Reset:
-        return QStringLiteral(
-            "Usage: quorvantel-tx reset --receiver N --remote R\n"
-            "Sets the code this transmitter holds for receiver N, remote R back to 1, as a remote\n"
-            "control does after the receiver has reset its code (\"Inizializza Telecomandi\").\n"
-            "\n"
-            "  --receiver N    receiver number, 0..1048575\n"
-            "  --remote R      remote control, 1..128\n");
+        return QStringLiteral("Usage: quorvantel-tx reset --receiver N --remote R\n"
+                              "Sets the code this transmitter holds for receiver N, remote R back to 1, as a remote\n"
+                              "control does after the receiver has reset its code (\"Inizializza Telecomandi\").\n"
+                              "\n"
+                              "  --receiver N    receiver number, 0..1048575\n"
+                              "  --remote R      remote control, 1..128\n");
     }
     return {};
 }
@@ -442,7 +471,9 @@ QString clockText(int minuteOfDay)
 {
     if (minuteOfDay < 0 || minuteOfDay >= MinutesPerDay)
         return QString::number(minuteOfDay);
-    return QStringLiteral("%1:%2").arg(minuteOfDay / 60, 2, 10, QLatin1Char('0')).arg(minuteOfDay % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minuteOfDay / 60, 2, 10, QLatin1Char('0'))
+        .arg(minuteOfDay % 60, 2, 10, QLatin1Char('0'));
 }
 
 Explanation explain(const Arguments &arguments, int nowMinute)
@@ -470,27 +501,28 @@ Explanation explain(const Arguments &arguments, int nowMinute)
     QString text = line(QStringLiteral("frame"), frame);
     text += line(QStringLiteral("field"), QStringLiteral("raw    decoded"));
     for (const FieldLayout &field : FieldTable) {
-        text += line(QLatin1String(field.name),
-                     frame.mid(field.offset, field.width).leftJustified(7) + QString::number(f.*field.member) + fieldNote(f, field.member));
+        text += line(QLatin1String(field.name), frame.mid(field.offset, field.width).leftJustified(7) +
+                                                    QString::number(f.*field.member) + fieldNote(f, field.member));
     }
     const QChar expectedDigit = checkDigitFor(f);
     text += line(QStringLiteral("check digit"),
-                 QString(decoded->checkDigit).leftJustified(7) + QStringLiteral("expected %1%2")
-                     .arg(expectedDigit)
-                     .arg(decoded->checkDigit == expectedDigit ? QString() : QStringLiteral("  (differs)")));
+                 QString(decoded->checkDigit).leftJustified(7) +
+                     QStringLiteral("expected %1%2")
+                         .arg(expectedDigit)
+                         .arg(decoded->checkDigit == expectedDigit ? QString() : QStringLiteral("  (differs)")));
     const QString fromFrame = QStringLiteral(" (the frame's own)");
-    text += line(QStringLiteral("judged by"),
-                 QStringLiteral("receiver %1%2, remote %3, expected code %4%5, clock %6%7")
-                     .arg(receiver.receiverNumber)
-                     .arg(arguments.receiver ? QString() : fromFrame)
-                     .arg(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"))
-                     .arg(expected)
-                     .arg(arguments.expected ? QString() : fromFrame)
-                     .arg(clockText(receiver.nowMinute))
-                     .arg(arguments.nowMinute ? QString() : QStringLiteral(" (now)")));
-    text += line(QStringLiteral("verdict"),
-                 verdict.accepted() ? QStringLiteral("accepted, the receiver then expects code %1").arg(verdict.nextCode)
-                                    : QStringLiteral("refused: %1").arg(QLatin1String(outcomeName(verdict.outcome))));
+    text += line(QStringLiteral("judged by"), QStringLiteral("receiver %1%2, remote %3, expected code %4%5, clock %6%7")
+                                                  .arg(receiver.receiverNumber)
+                                                  .arg(arguments.receiver ? QString() : fromFrame)
+                                                  .arg(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+                                                  .arg(expected)
+                                                  .arg(arguments.expected ? QString() : fromFrame)
+                                                  .arg(clockText(receiver.nowMinute))
+                                                  .arg(arguments.nowMinute ? QString() : QStringLiteral(" (now)")));
+    text +=
+        line(QStringLiteral("verdict"),
+             verdict.accepted() ? QStringLiteral("accepted, the receiver then expects code %1").arg(verdict.nextCode)
+                                : QStringLiteral("refused: %1").arg(QLatin1String(outcomeName(verdict.outcome))));
     return {text, verdict.outcome};
 }
 

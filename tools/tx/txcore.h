@@ -16,7 +16,7 @@ namespace TxCore {
 
 inline constexpr int DefaultIntervalMs = 500;
 inline constexpr std::int32_t MaxReceiverNumber = 0xFFFFF;
-inline constexpr int MaxMinute = 0xFFF;                  // what the minute field can carry, not only 0..1439
+inline constexpr int MaxMinute = 0xFFF; // what the minute field can carry, not only 0..1439
 
 // The receiver's own default port, from its table of settings.
 int defaultPort();
@@ -59,7 +59,8 @@ struct ParseResult {
 struct OptionSpec;
 
 // The command line of one command: a parser of its own that knows that command's options only.
-class CommandParser {
+class CommandParser
+{
 public:
     explicit CommandParser(Command command);
 
@@ -91,7 +92,7 @@ CommandFrame::Fields pressFields(const Arguments &arguments, std::int32_t firstC
 QString frameProblem(const QString &frame);
 
 struct Explanation {
-    QString text;                   // the report, one line per field and check, ending in a newline
+    QString text; // the report, one line per field and check, ending in a newline
     CommandFrame::Outcome outcome = CommandFrame::Outcome::WrongLength;
 };
 
