@@ -17,6 +17,7 @@ test_packages=(
     clang libclang-rt-14-dev
     xvfb xauth netcat-openbsd iproute2
     dbus at-spi2-core python3-pyatspi
+    clang-format
     desktop-file-utils appstream systemd dpkg-dev file ccache
 )
 
