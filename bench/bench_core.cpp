@@ -2,6 +2,7 @@
 // durable write of a file of the same size (the floor any crash-safe write has to pay).
 #include "frame/commandframe.h"
 #include "settings/generale.h"
+#include "support/testsupport.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -53,17 +54,11 @@ QByteArray fullSettingsFile()
     return text;
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
 void settingsWrite(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quorvantel.ini"));
-    if (!dir.isValid() || !writeFile(path, fullSettingsFile())) {
+    if (!dir.isValid() || !writeWholeFile(path, fullSettingsFile())) {
         state.SkipWithError("cannot prepare the settings file");
         return;
     }

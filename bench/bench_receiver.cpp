@@ -113,7 +113,7 @@ struct Rate {
 // connection go. A connection turned away from a closing backlog is made again.
 Rate rejectedAlone(quint16 port, double seconds)
 {
-    const QByteArray frame = frameNow(0, 0x7FFFF); // a code no remote expects
+    const QByteArray frame = KnownFrames::remote3Now(0, 0x7FFFF); // a code no remote expects
     Rate rate;
     QElapsedTimer timer;
     timer.start();
@@ -148,8 +148,8 @@ Rate acceptedInTurn(quint16 port, const QString &ini, qint64 &code, double secon
     timer.start();
     while (timer.elapsed() < seconds * 1000) {
         qint64 stored = 0;
-        const auto took = deliver(client, port, frameNow(0, static_cast<int>(code)), [&] {
-            stored = IniText::value(fileBytes(ini), RollingCodeSection, Remote3).value_or(QString()).toLongLong();
+        const auto took = deliver(client, port, KnownFrames::remote3Now(0, static_cast<int>(code)), [&] {
+            stored = IniText::value(readWholeFile(ini), RollingCodeSection, Remote3).value_or(QString()).toLongLong();
             return stored >= code + 1;
         });
         if (!took)
@@ -165,7 +165,7 @@ Rate acceptedInTurn(quint16 port, const QString &ini, qint64 &code, double secon
 // in large batches. Returns the number sent.
 qint64 stream(quint16 port, qint64 frames, int connections)
 {
-    const QByteArray frame = frameNow(0, 0x7FFFF);
+    const QByteArray frame = KnownFrames::remote3Now(0, 0x7FFFF);
     QByteArray batch;
     for (int i = 0; i < 1000; ++i)
         batch += frame;
@@ -426,12 +426,6 @@ QByteArray fullSettingsFile(const QByteArray &receiverPart)
     return text;
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
 double microsecondsOf(const QElapsedTimer &timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e3;
@@ -490,8 +484,8 @@ int main(int argc, char *argv[])
         const QByteArray portLine = "Porta=" + QByteArray::number(port) + "\n";
         QByteArray padded = iniText;
         padded.insert(padded.indexOf(portLine) + portLine.size(), QByteArray(1 << 20, '\n'));
-        writeFile(smallIni, iniText);
-        writeFile(paddedIni, padded);
+        writeWholeFile(smallIni, iniText);
+        writeWholeFile(paddedIni, padded);
     }
 
     // Start-up, the three programs in turn.
@@ -533,9 +527,9 @@ int main(int argc, char *argv[])
             silentSkipped = nameServer.error();
         } else {
             const QString lookupIni = receiver.filePath(QStringLiteral("lookup.ini"));
-            writeFile(lookupIni,
-                      ReceiverHarness::withReceiverSetting(iniText, QStringLiteral("PaginaIP"),
-                                                           QStringLiteral("http://indirizzo.quorvantel.test/ip")));
+            writeWholeFile(lookupIni,
+                           ReceiverHarness::withReceiverSetting(iniText, QStringLiteral("PaginaIP"),
+                                                                QStringLiteral("http://indirizzo.quorvantel.test/ip")));
             for (int round = 0; round < StartRounds && silentSkipped.isEmpty(); ++round) {
                 QProcess a;
                 const auto normal = startAndTime(a, nameServer.ip(),
@@ -604,7 +598,7 @@ int main(int argc, char *argv[])
     const quint16 durablePort = ReceiverHarness::freePort();
     QTemporaryDir durableFolder;
     const QString durableIni = durableFolder.filePath(QStringLiteral("Quorvantel.ini"));
-    writeFile(durableIni, iniText);
+    writeWholeFile(durableIni, iniText);
     qint64 bareCode = 1;
     QProcess durableServer;
     startAndTime(durableServer, QStringLiteral(BARE_DURABLE_EXE),
@@ -623,7 +617,7 @@ int main(int argc, char *argv[])
 
     // Accepted frames against the bare durable server. The probe frame of the start-up was counted
     // by the bare server: its file says where it stands.
-    bareCode = IniText::value(fileBytes(durableIni), RollingCodeSection, Remote3).value_or(QString()).toLongLong();
+    bareCode = IniText::value(readWholeFile(durableIni), RollingCodeSection, Remote3).value_or(QString()).toLongLong();
     qint64 code = 1;
     Rate accepted;
     Rate bareDurable;
@@ -651,7 +645,7 @@ int main(int argc, char *argv[])
             const bool saved = settings.commit();
             salva.push_back(microsecondsOf(timer));
             replacesPerSalva = std::max(replacesPerSalva, SettingsFile::replaceCount() - replacesBefore);
-            const QByteArray bytes = fileBytes(ini);
+            const QByteArray bytes = readWholeFile(ini);
             timer.restart();
             const bool replaced = static_cast<bool>(DurableFile::replace(ini, bytes));
             oneReplace.push_back(microsecondsOf(timer));

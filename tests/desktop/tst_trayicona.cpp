@@ -308,15 +308,10 @@ void TestTrayIcona::startsWithWindows()
     QFile::remove(entry);
     QDir(entry).removeRecursively();
 
-    auto writeFile = [](const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-    };
-
     if (kind == QLatin1String("file")) {
-        QVERIFY(writeFile(entry, content));
+        QVERIFY(writeWholeFile(entry, content));
     } else if (kind == QLatin1String("unreadable")) {
-        QVERIFY(writeFile(entry, content));
+        QVERIFY(writeWholeFile(entry, content));
         QVERIFY(QFile::setPermissions(entry, QFileDevice::Permissions()));
         if (QFile file(entry); file.open(QIODevice::ReadOnly))
             QSKIP("this user reads files whatever their permissions");
@@ -327,7 +322,7 @@ void TestTrayIcona::startsWithWindows()
     } else if (kind == QLatin1String("dangling")) {
         QVERIFY(QFile::link(m_config.path() + QStringLiteral("/nothing-here"), entry));
     } else if (kind == QLatin1String("link")) {
-        QVERIFY(writeFile(elsewhere, content));
+        QVERIFY(writeWholeFile(elsewhere, content));
         QVERIFY(QFile::link(elsewhere, entry));
     }
 

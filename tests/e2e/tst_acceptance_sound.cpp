@@ -23,34 +23,6 @@ constexpr int SlotSamples = RecordRate * SlotMs / 1000;
 constexpr int LoudPeak = 3000; // the tone peaks near 16000, silence at 0
 constexpr int ToneMs = 600;
 
-QByteArray frameNow(int channel, int code)
-{
-    const QTime now = QTime::currentTime();
-    return CommandFrame::encode({1, 3, channel, now.hour() * 60 + now.minute(), 0, code}).toLatin1();
-}
-
-// A 0.6 s 440 Hz sine, 44.1 kHz mono 16-bit PCM, half of full scale.
-QByteArray toneWave()
-{
-    constexpr quint32 rate = 44100;
-    constexpr quint32 samples = rate * ToneMs / 1000;
-    QByteArray pcm(samples * 2, Qt::Uninitialized);
-    for (quint32 i = 0; i < samples; ++i)
-        qToLittleEndian(static_cast<qint16>(16000 * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
-    const auto le32 = [](quint32 v) {
-        QByteArray b(4, '\0');
-        qToLittleEndian(v, b.data());
-        return b;
-    };
-    const auto le16 = [](quint16 v) {
-        QByteArray b(2, '\0');
-        qToLittleEndian(v, b.data());
-        return b;
-    };
-    return "RIFF" + le32(36 + pcm.size()) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) +
-           le32(rate * 2) + le16(2) + le16(16) + "data" + le32(pcm.size()) + pcm;
-}
-
 struct Burst {
     int startMs;
     int lengthMs;
@@ -185,7 +157,7 @@ bool prepare(ReceiverHarness &receiver, const QString &marker)
     ini.replace("Suono=\n", "Suono=tone.wav\n");
     const quint16 port = ReceiverHarness::freePort();
     ini.replace("Porta=0\n", "Porta=" + QByteArray::number(port) + "\n");
-    return receiver.isValid() && writeWholeFile(receiver.filePath(QStringLiteral("tone.wav")), toneWave()) &&
+    return receiver.isValid() && writeWholeFile(receiver.filePath(QStringLiteral("tone.wav")), toneWave(ToneMs)) &&
            receiver.writeIni(ini) && receiver.start(port);
 }
 
@@ -236,21 +208,21 @@ void TestAcceptanceSound::everyAcceptedFrameIsHeardAndANewOneCutsTheOld()
     // Ten acceptances, one connection each, well apart: ten whole tones.
     constexpr int Frames = 10;
     for (int code = 1; code <= Frames; ++code) {
-        QVERIFY(receiver.send(frameNow(2, code)));
+        QVERIFY(receiver.send(KnownFrames::remote3Now(2, code)));
         QVERIFY(codeReaches(receiver, code + 1));
         QTest::qWait(1100);
     }
     // A refused frame (a code already used) plays nothing.
-    QVERIFY(receiver.send(frameNow(2, 3)));
+    QVERIFY(receiver.send(KnownFrames::remote3Now(2, 3)));
     QTest::qWait(1200);
     QCOMPARE(receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")), QString::number(Frames + 1));
 
     // Two acceptances 0.2 s apart: the second cuts the first short.
     QElapsedTimer apart;
     apart.start();
-    QVERIFY(receiver.send(frameNow(2, Frames + 1)));
+    QVERIFY(receiver.send(KnownFrames::remote3Now(2, Frames + 1)));
     QTest::qWait(std::max<int>(0, 200 - int(apart.elapsed())));
-    QVERIFY(receiver.send(frameNow(2, Frames + 2)));
+    QVERIFY(receiver.send(KnownFrames::remote3Now(2, Frames + 2)));
     QVERIFY(codeReaches(receiver, Frames + 3));
     QTest::qWait(1500);
 
@@ -267,7 +239,7 @@ void TestAcceptanceSound::everyAcceptedFrameIsHeardAndANewOneCutsTheOld()
     QVERIFY2(cut >= ToneMs && cut <= ToneMs + 450, qPrintable(seen));
 
     // Ending the receiver while a tone plays is immediate and clean.
-    QVERIFY(receiver.send(frameNow(2, Frames + 3)));
+    QVERIFY(receiver.send(KnownFrames::remote3Now(2, Frames + 3)));
     QVERIFY(codeReaches(receiver, Frames + 4));
     const qint64 took = terminate(receiver);
     QVERIFY2(took >= 0 && took < 2000, qPrintable(QString::number(took)));
@@ -288,7 +260,7 @@ void TestAcceptanceSound::withoutASoundServerFramesStillCount()
     QVERIFY(prepare(receiver, marker));
 
     for (int code = 1; code <= 3; ++code) {
-        QVERIFY(receiver.send(frameNow(2, code)));
+        QVERIFY(receiver.send(KnownFrames::remote3Now(2, code)));
         QVERIFY(codeReaches(receiver, code + 1));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
         QVERIFY(QFile::remove(marker));

@@ -3,6 +3,7 @@
 
 #include "frame/commandframe.h"
 #include "support/receiverharness.h"
+#include "support/testsupport.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -13,12 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray frameNow(int channel, int code)
-{
-    const QTime now = QTime::currentTime();
-    return CommandFrame::encode({1, 3, channel, now.hour() * 60 + now.minute(), 0, code}).toLatin1();
-}
 
 bool endsNormally(ReceiverHarness &receiver)
 {
@@ -114,10 +109,10 @@ private slots:
         auto client = receiver.openConnection();
         QVERIFY(client);
         QVERIFY(ReceiverHarness::write(*client, "hello"));
-        QVERIFY(ReceiverHarness::write(*client, frameNow(0, 1)));
-        QVERIFY(ReceiverHarness::write(*client, frameNow(0, 1)));
-        QVERIFY(ReceiverHarness::write(*client, frameNow(1, 2)));
-        QVERIFY(ReceiverHarness::write(*client, frameNow(2, 3)));
+        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(0, 1)));
+        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(0, 1)));
+        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(1, 2)));
+        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(2, 3)));
         QTRY_VERIFY_WITH_TIMEOUT(receiver.errorText().contains(QStringLiteral("quorvantel-no-such-program - ")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
 

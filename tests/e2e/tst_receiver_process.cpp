@@ -3,6 +3,7 @@
 
 #include "frame/commandframe.h"
 #include "support/receiverharness.h"
+#include "support/testsupport.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -15,11 +16,6 @@ namespace {
 
 // The worked-example command (receiver 1, remote 3, channel 2, code 1) stamped with the current
 // minute, as a transmitter with a synchronised clock would send it.
-QByteArray frameNow(int channel, int code)
-{
-    const QTime now = QTime::currentTime();
-    return CommandFrame::encode({1, 3, channel, now.hour() * 60 + now.minute(), 0, code}).toLatin1();
-}
 
 } // namespace
 
@@ -39,7 +35,7 @@ private slots:
             port, {3}, {{1, QStringLiteral("touch ") + marker2}, {2, QStringLiteral("touch ") + marker}})));
         QVERIFY(receiver.start(port));
 
-        QVERIFY(receiver.send(frameNow(2, 1)));
+        QVERIFY(receiver.send(KnownFrames::remote3Now(2, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")),
                                   QStringLiteral("2"), 10000);
@@ -49,8 +45,8 @@ private slots:
         QVERIFY(QFile::remove(marker));
         auto client = receiver.openConnection();
         QVERIFY(client);
-        QVERIFY(ReceiverHarness::write(*client, frameNow(2, 1)));
-        QVERIFY(ReceiverHarness::write(*client, frameNow(1, 2)));
+        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(2, 1)));
+        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(1, 2)));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker2), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")),
                                   QStringLiteral("3"), 10000);

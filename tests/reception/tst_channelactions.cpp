@@ -1,4 +1,5 @@
 #include "reception/channelactions.h"
+#include "support/testsupport.h"
 
 #include <QtTest>
 
@@ -32,40 +33,6 @@ bool writeArgumentRecorder(const QString &path)
                  "printf '%s\\n' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
     script.close();
     return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-// A short mono 16-bit PCM tone.
-QByteArray smallWave()
-{
-    constexpr quint32 rate = 8000;
-    constexpr quint32 samples = rate / 10;
-    QByteArray pcm;
-    for (quint32 i = 0; i < samples; ++i) {
-        const auto value = static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        pcm.append(static_cast<char>(value & 0xFF));
-        pcm.append(static_cast<char>((value >> 8) & 0xFF));
-    }
-    const auto le32 = [](quint32 v) {
-        QByteArray b(4, '\0');
-        qToLittleEndian(v, b.data());
-        return b;
-    };
-    const auto le16 = [](quint16 v) {
-        QByteArray b(2, '\0');
-        qToLittleEndian(v, b.data());
-        return b;
-    };
-    QByteArray wave;
-    wave += "RIFF" + le32(36 + static_cast<quint32>(pcm.size())) + "WAVE";
-    wave += "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
-    wave += "data" + le32(static_cast<quint32>(pcm.size())) + pcm;
-    return wave;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -233,7 +200,7 @@ void TestChannelActions::missingOrBrokenSoundIsSilent_data()
     QTest::newRow("folder") << QString() << QByteArray();
     QTest::newRow("not a wave") << QStringLiteral("broken.wav") << QByteArray("this is no sound at all");
     QTest::newRow("empty file") << QStringLiteral("empty.wav") << QByteArray("");
-    QTest::newRow("truncated wave") << QStringLiteral("short.wav") << smallWave().left(30);
+    QTest::newRow("truncated wave") << QStringLiteral("short.wav") << toneWave(100, 8000, 8000).left(30);
 }
 
 void TestChannelActions::missingOrBrokenSoundIsSilent()
@@ -245,7 +212,7 @@ void TestChannelActions::missingOrBrokenSoundIsSilent()
     QVERIFY(dir.isValid());
     const QString path = name.isEmpty() ? dir.path() : dir.filePath(name);
     if (!content.isNull())
-        QVERIFY(writeFile(path, content));
+        QVERIFY(writeWholeFile(path, content));
 
     ChannelActions::SystemSoundPlayer player;
     player.play(path);
@@ -262,8 +229,8 @@ void TestChannelActions::playingAWaveDoesNotBlockOrCrash()
     QVERIFY(dir.isValid());
     const QString bell = dir.filePath(QStringLiteral("campanello.wav"));
     const QString other = dir.filePath(QStringLiteral("altro.wav"));
-    QVERIFY(writeFile(bell, smallWave()));
-    QVERIFY(writeFile(other, smallWave()));
+    QVERIFY(writeWholeFile(bell, toneWave(100, 8000, 8000)));
+    QVERIFY(writeWholeFile(other, toneWave(100, 8000, 8000)));
 
     {
         ChannelActions::SystemSoundPlayer player;

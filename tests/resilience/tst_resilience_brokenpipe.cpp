@@ -86,7 +86,7 @@ private slots:
         QVERIFY(started);
 
         RawConnection client;
-        const auto taken = deliver(client, port, frameNow(0, 1), [&receiver] {
+        const auto taken = deliver(client, port, KnownFrames::remote3Now(0, 1), [&receiver] {
             return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == QLatin1String("2") ||
                    receiver.process().state() != QProcess::Running;
         });
@@ -98,7 +98,7 @@ private slots:
         // And it goes on serving.
         client.close();
         RawConnection again;
-        QVERIFY(deliver(again, port, frameNow(0, 2), [&receiver] {
+        QVERIFY(deliver(again, port, KnownFrames::remote3Now(0, 2), [&receiver] {
             return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == QLatin1String("3");
         }));
         QCOMPARE(receiver.process().state(), QProcess::Running);

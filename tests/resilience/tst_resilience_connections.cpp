@@ -30,7 +30,7 @@ void churnOnce(quint16 port, int kind, QRandomGenerator &random, Churn &churn)
         ++churn.failedConnects;
         return;
     }
-    const QByteArray wrongFrame = frameNow(0, 0x7FFFF); // far from any code the test ever reaches
+    const QByteArray wrongFrame = KnownFrames::remote3Now(0, 0x7FFFF); // far from any code the test ever reaches
     switch (kind) {
     case 0: // connect and close
         peer.close();
@@ -69,7 +69,7 @@ bool accepted(ReceiverHarness &receiver, int code)
 {
     RawConnection client;
     const QString expected = QString::number(code + 1);
-    return deliver(client, receiver.port(), frameNow(0, code),
+    return deliver(client, receiver.port(), KnownFrames::remote3Now(0, code),
                    [&] { return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == expected; })
         .has_value();
 }

@@ -54,25 +54,26 @@ private slots:
             RawConnection client;
 
             // One frame taken whole shows how long a write takes on this machine just now.
-            QByteArray text = fileBytes(receiver.iniPath());
+            QByteArray text = readWholeFile(receiver.iniPath());
             const QString iniPath = receiver.iniPath();
-            const auto took = deliver(client, port, frameNow(0, code), [&] { return fileBytes(iniPath) != text; });
+            const auto took =
+                deliver(client, port, KnownFrames::remote3Now(0, code), [&] { return readWholeFile(iniPath) != text; });
             QVERIFY2(took, "a frame sent after a restart was not taken");
             ++code;
             QThread::msleep(2); // let the receiver finish with the frame before the next one
-            text = fileBytes(receiver.iniPath());
+            text = readWholeFile(receiver.iniPath());
             QCOMPARE(IniText::value(text, section, key), QString::number(code));
 
             // The frame in flight, and a kill anywhere from before its arrival to after its write.
             const QByteArray after = IniText::withValue(text, section, key, QString::number(code + 1));
-            QVERIFY(client.send(frameNow(0, code)));
+            QVERIFY(client.send(KnownFrames::remote3Now(0, code)));
             // Every other kill aims at the moments just before the change showed, where the write is.
             const qint64 delay = kills % 2 ? random.bounded(2 * *took + 1) : *took / 2 + random.bounded(*took / 2 + 1);
             QThread::usleep(static_cast<unsigned long>(delay));
             QVERIFY(receiver.killHard());
             ++kills;
 
-            const QByteArray found = fileBytes(receiver.iniPath());
+            const QByteArray found = readWholeFile(receiver.iniPath());
             QVERIFY2(found == text || found == after, found.constData());
             if (found == after) {
                 ++code;

@@ -42,7 +42,7 @@ QByteArray pacedBlock(QRandomGenerator &random, const QByteArray &noise, int exp
         int code = expectedCode;
         while (code == expectedCode)
             code = random.bounded(CommandFrame::MaxCode + 1);
-        QByteArray frame = frameNow(random.bounded(4), code);
+        QByteArray frame = KnownFrames::remote3Now(random.bounded(4), code);
         if (random.bounded(2))
             frame[CommandFrame::Length - 1] = "0123456789ABCDEF"[random.bounded(16)];
         return frame;
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(receiver.writeIni(ReceiverHarness::withoutRefusalLimit(ReceiverHarness::iniText(port, {3})) +
                                   "[Rolling Code]\n003=7\n"));
         QVERIFY(receiver.start(port));
-        const QByteArray settingsBefore = fileBytes(receiver.iniPath());
+        const QByteArray settingsBefore = readWholeFile(receiver.iniPath());
         const qint64 memoryAtStart = receiver.residentKb().value_or(-1);
 
         const quint32 seed = QRandomGenerator::global()->generate();
@@ -142,13 +142,13 @@ private slots:
               "from the backlog and made anew",
               blocks, bytes, Connections, paced, timer.elapsed(), memoryAtStart, *memoryBefore, *memoryAfter, dropped);
         QVERIFY(blocks >= 100000);
-        QCOMPARE(fileBytes(receiver.iniPath()), settingsBefore);
+        QCOMPARE(readWholeFile(receiver.iniPath()), settingsBefore);
         QVERIFY2(*memoryAfter <= *memoryBefore + MemorySlackKb,
                  qPrintable(QStringLiteral("grew by %1 kB").arg(*memoryAfter - *memoryBefore)));
 
         // The remote was live all along: its next command is taken.
         RawConnection client;
-        QVERIFY(deliver(client, port, frameNow(0, 7), [&receiver] {
+        QVERIFY(deliver(client, port, KnownFrames::remote3Now(0, 7), [&receiver] {
             return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == QStringLiteral("8");
         }));
     }

@@ -24,7 +24,7 @@ QByteArray settingsWithMarker(quint16 port, const QString &marker)
 // Wrong codes, each refused by the code check.
 QByteArray wrongFrame(int attempt)
 {
-    return frameNow(0, 1000 + attempt);
+    return KnownFrames::remote3Now(0, 1000 + attempt);
 }
 
 } // namespace
@@ -56,12 +56,12 @@ private slots:
         QTcpSocket guesser;
         guesser.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(guesser.waitForConnected(5000));
-        guesser.write(frameNow(0, 1));
+        guesser.write(KnownFrames::remote3Now(0, 1));
         guesser.waitForBytesWritten(1000);
         QTRY_COMPARE_WITH_TIMEOUT(guesser.state(), QAbstractSocket::UnconnectedState, 2000);
 
         // Another sender is served as usual.
-        QVERIFY(receiver.sendFrom(Other, frameNow(0, 1)));
+        QVERIFY(receiver.sendFrom(Other, KnownFrames::remote3Now(0, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.setting(Section, Key), QStringLiteral("2"), 10000);
         QVERIFY(receiver.errorText().contains(QStringLiteral("arrival from 127.0.0.2 19 bytes: accepted")));
@@ -71,7 +71,7 @@ private slots:
         QTcpSocket again;
         again.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(again.waitForConnected(5000));
-        again.write(frameNow(0, 2));
+        again.write(KnownFrames::remote3Now(0, 2));
         again.waitForBytesWritten(1000);
         QTRY_COMPARE_WITH_TIMEOUT(again.state(), QAbstractSocket::UnconnectedState, 2000);
         QThread::msleep(300);
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(client);
         for (int attempt = 0; attempt < 30; ++attempt)
             QVERIFY(ReceiverHarness::write(*client, wrongFrame(attempt)));
-        QVERIFY(ReceiverHarness::write(*client, frameNow(0, 1)));
+        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(0, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.setting(Section, Key), QStringLiteral("2"), 10000);
         const QString log = receiver.errorText();

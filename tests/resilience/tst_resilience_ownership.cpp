@@ -32,7 +32,7 @@ private slots:
 
         for (int code = 1; code <= 2; ++code) {
             RawConnection client;
-            QVERIFY(deliver(client, port, frameNow(0, code), [&receiver, code] {
+            QVERIFY(deliver(client, port, KnownFrames::remote3Now(0, code), [&receiver, code] {
                 return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) ==
                        QString::number(code + 1);
             }));

@@ -60,7 +60,7 @@ private slots:
                                                            {{0, QStringLiteral("touch ") + marker(1)},
                                                             {1, QStringLiteral("touch ") + marker(2)},
                                                             {2, QStringLiteral("touch ") + marker(3)}})));
-        const QByteArray settings = fileBytes(receiver.iniPath());
+        const QByteArray settings = readWholeFile(receiver.iniPath());
 
         const bool root = ::geteuid() == 0;
         if (root && !(reachableByOthers(receiver.folder()) && reachableByOthers(markers.path())))
@@ -85,18 +85,18 @@ private slots:
             QCOMPARE(QFileInfo(QStringLiteral("/proc/%1").arg(receiver.pid())).ownerId(), uint(Nobody));
 
         // Taken: the program of channel 1 runs, although the new code cannot be stored.
-        QVERIFY(receiver.send(frameNow(0, 1)));
+        QVERIFY(receiver.send(KnownFrames::remote3Now(0, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker(1)), 10000);
         // The same code again is refused, the next one is taken: the code advanced in memory.
         auto client = receiver.openConnection();
         QVERIFY(client);
-        QVERIFY(ReceiverHarness::write(*client, frameNow(1, 1)));
-        QVERIFY(ReceiverHarness::write(*client, frameNow(2, 2)));
+        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(1, 1)));
+        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(2, 2)));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker(3)), 10000);
         QVERIFY(!QFileInfo::exists(marker(2)));
 
         QCOMPARE(receiver.process().state(), QProcess::Running);
-        QCOMPARE(fileBytes(receiver.iniPath()), settings);
+        QCOMPARE(readWholeFile(receiver.iniPath()), settings);
         // Nothing was left in the folder by the refused writes.
         QStringList entries = QDir(receiver.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         entries.sort();

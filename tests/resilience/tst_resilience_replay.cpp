@@ -31,12 +31,12 @@ const QString Key = QStringLiteral("003");
 // Lines in the trace file: one per run of the channel program.
 int runsIn(const QString &path)
 {
-    return static_cast<int>(fileBytes(path).count('\n'));
+    return static_cast<int>(readWholeFile(path).count('\n'));
 }
 
 int storedCode(const QString &iniPath)
 {
-    return IniText::value(fileBytes(iniPath), Section, Key).value_or(QStringLiteral("1")).toInt();
+    return IniText::value(readWholeFile(iniPath), Section, Key).value_or(QStringLiteral("1")).toInt();
 }
 
 int minuteNow()
@@ -96,8 +96,9 @@ private slots:
             // The frame that was in flight when the receiver died (or the next one, when its code was
             // stored): the code the file expects.
             const int expected = storedCode(iniPath);
-            QByteArray text = fileBytes(iniPath);
-            const auto took = deliver(client, port, frameNow(0, expected), [&] { return fileBytes(iniPath) != text; });
+            QByteArray text = readWholeFile(iniPath);
+            const auto took = deliver(client, port, KnownFrames::remote3Now(0, expected),
+                                      [&] { return readWholeFile(iniPath) != text; });
             QVERIFY2(took, "a frame sent after a restart was not taken");
             // Every program run is for a code that the file no longer expects.
             const int stored = storedCode(iniPath);
@@ -109,7 +110,7 @@ private slots:
                     QStringLiteral("%1 runs for %2 codes used after %3 kills").arg(seen).arg(stored - 1).arg(kills)));
 
             // The next frame, and a kill anywhere around the moment it acts.
-            QVERIFY(client.send(frameNow(0, stored)));
+            QVERIFY(client.send(KnownFrames::remote3Now(0, stored)));
             const qint64 delay = kills % 2 ? random.bounded(2 * *took + 1) : *took / 2 + random.bounded(*took / 2 + 1);
             QThread::usleep(static_cast<unsigned long>(delay));
             QVERIFY(receiver.killHard());
@@ -163,16 +164,16 @@ private slots:
         receiver.captureErrors();
         QVERIFY(receiver.start(port));
 
-        QVERIFY(receiver.send(frameNow(0, 1)));
+        QVERIFY(receiver.send(KnownFrames::remote3Now(0, 1)));
         QTRY_COMPARE_WITH_TIMEOUT(runsIn(marker), 1, 10000);
         const QString failure = QStringLiteral("cannot write the settings file %1 - %2").arg(settings, noSpaceText());
         QTRY_VERIFY2_WITH_TIMEOUT(receiver.errorText().contains(failure), qPrintable(receiver.errorText()), 10000);
         const QString log = receiver.errorText();
         QVERIFY2(log.contains(QStringLiteral("remote 3 is kept in memory only")), qPrintable(log));
-        QCOMPARE(fileBytes(settings), ini);
+        QCOMPARE(readWholeFile(settings), ini);
 
         // The same frame again is refused: the code moved on in memory.
-        QVERIFY(receiver.send(frameNow(0, 1)));
+        QVERIFY(receiver.send(KnownFrames::remote3Now(0, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(
             receiver.errorText().contains(QStringLiteral("refused, not the expected rolling code")), 10000);
         QThread::msleep(300);
@@ -183,14 +184,14 @@ private slots:
         QVERIFY(receiver.send(CommandFrame::encode({1, 4, 0, minuteNow(), 0, 1}).toLatin1()));
         QTRY_COMPARE_WITH_TIMEOUT(runsIn(marker), 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(
-            IniText::value(fileBytes(settings), Section, QStringLiteral("004")).value_or(QString()),
+            IniText::value(readWholeFile(settings), Section, QStringLiteral("004")).value_or(QString()),
             QStringLiteral("2"), 10000);
-        QCOMPARE(IniText::value(fileBytes(settings), Section, Key), std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(IniText::value(readWholeFile(settings), Section, Key), std::optional<QString>(QStringLiteral("2")));
 
         // Started again, the receiver refuses the frame that acted on the full disk.
         receiver.stop();
         QVERIFY(receiver.start(port));
-        QVERIFY(receiver.send(frameNow(0, 1)));
+        QVERIFY(receiver.send(KnownFrames::remote3Now(0, 1)));
         QTRY_COMPARE_WITH_TIMEOUT(receiver.errorText().count(QStringLiteral("refused, not the expected rolling code")),
                                   2, 10000);
         QThread::msleep(300);

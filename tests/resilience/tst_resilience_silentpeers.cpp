@@ -180,7 +180,7 @@ private slots:
         // Within a couple of seconds the silent peer is let go and the next remote is served.
         RawConnection next;
         QVERIFY(deliver(
-            next, port, frameNow(0, 1),
+            next, port, KnownFrames::remote3Now(0, 1),
             [&receiver] { return receiver.setting(RollingCode, Code3) == QLatin1String("2"); }, 6000));
         QCOMPARE(receiver.process().state(), QProcess::Running);
     }
@@ -208,12 +208,12 @@ private slots:
         QTest::qWait(500); // let the receiver take it and stop listening
         RawConnection next;
         QVERIFY(!deliver(
-            next, port, frameNow(0, 1),
+            next, port, KnownFrames::remote3Now(0, 1),
             [&receiver] { return receiver.setting(RollingCode, Code3) == QLatin1String("2"); }, 3000));
         QCOMPARE(receiver.setting(RollingCode, Code3, QStringLiteral("1")), QStringLiteral("1"));
 
         // The silent peer is still the connection: a frame from it is taken.
-        QVERIFY(silent.send(frameNow(0, 1)));
+        QVERIFY(silent.send(KnownFrames::remote3Now(0, 1)));
         QTRY_COMPARE(receiver.setting(RollingCode, Code3), QStringLiteral("2"));
     }
 
@@ -244,7 +244,7 @@ private slots:
         QVERIFY(quiet);
         QTest::qWait(GiveUpMs + 2000);
         QVERIFY(!namespaces.receiverListens(port));
-        QVERIFY(ReceiverHarness::write(*quiet, frameNow(0, 1)));
+        QVERIFY(ReceiverHarness::write(*quiet, KnownFrames::remote3Now(0, 1)));
         QTRY_COMPARE(receiver.setting(RollingCode, Code3), QStringLiteral("2"));
 
         // Now it vanishes without a word: no FIN, no reset, nothing answers the probes.
@@ -256,7 +256,7 @@ private slots:
         // And the next remote is served.
         auto next = receiver.openConnection();
         QVERIFY(next);
-        QVERIFY(ReceiverHarness::write(*next, frameNow(0, 2)));
+        QVERIFY(ReceiverHarness::write(*next, KnownFrames::remote3Now(0, 2)));
         QTRY_COMPARE(receiver.setting(RollingCode, Code3), QStringLiteral("3"));
         QCOMPARE(receiver.process().state(), QProcess::Running);
     }

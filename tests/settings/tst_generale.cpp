@@ -1,4 +1,5 @@
 #include "settings/generale.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,12 +46,6 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 } // namespace
@@ -114,7 +109,7 @@ void TestGenerale::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
     const QString path = dir.filePath(u"Quorvantel.ini"_s);
     const QByteArray handMade =
         "; edited by hand\r\n[Quorvantel]\r\nPorta = 5001\r\n\r\n[Rolling Code]\r\n001=38\r\n003=1";
-    QVERIFY(writeFile(path, handMade));
+    QVERIFY(writeWholeFile(path, handMade));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
 
     QCOMPARE(Generale::WriteSetting(Generale::SectionRollingCode, u"003"_s, u"2"_s, path), 1);
@@ -141,7 +136,7 @@ void TestGenerale::refusedWriteCreatesNothing()
     QFETCH(QString, relativePath);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(writeFile(dir.filePath(u"plain"_s), "[A]\nk=1\n"));
+    QVERIFY(writeWholeFile(dir.filePath(u"plain"_s), "[A]\nk=1\n"));
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     const QString path = dir.filePath(relativePath);
 
@@ -167,14 +162,14 @@ void TestGenerale::refusedWriteLeavesOldFile()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"Quorvantel.ini"_s);
     const QByteArray old = "[Quorvantel]\nPorta=5001\n";
-    QVERIFY(writeFile(path, old));
+    QVERIFY(writeWholeFile(path, old));
 
     const QString value = QString(600, u'v');
     std::int32_t result = -1;
     if (readOnlyFolder) {
         const auto writable = QFile::permissions(dir.path());
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-        const bool refused = !writeFile(dir.filePath(u"probe"_s), "x");
+        const bool refused = !writeWholeFile(dir.filePath(u"probe"_s), "x");
         if (refused)
             result = Generale::WriteSetting(Generale::SectionReceiver, u"CHN1"_s, value, path);
         QFile::remove(dir.filePath(u"probe"_s));
@@ -315,7 +310,7 @@ void TestGenerale::storedCodesRead()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"Quorvantel.ini"_s);
-    QVERIFY(writeFile(path, file));
+    QVERIFY(writeWholeFile(path, file));
     const QString stored = Generale::ReadSetting(Generale::SectionRollingCode, Generale::remoteKey(3), u"1"_s, path);
     QCOMPARE(Generale::rollingCodeReading(stored, 77), expected);
 }

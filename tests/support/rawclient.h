@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/testsupport.h"
+
 // A plain loopback TCP client for the resilience tests: it connects as fast as the receiver lets it,
 // writes exactly the bytes it is given, and can end a connection by reset (SO_LINGER 0), which a
 // Qt socket cannot.
@@ -184,19 +186,4 @@ std::optional<qint64> deliver(RawConnection &client, quint16 port, const QByteAr
         client.close();
     }
     return std::nullopt;
-}
-
-// The command of receiver 1, remote 3 on a channel with a code, stamped with the current minute as a
-// transmitter with a synchronised clock would send it.
-inline QByteArray frameNow(int channel, int code)
-{
-    const QTime now = QTime::currentTime();
-    return CommandFrame::encode({1, 3, channel, now.hour() * 60 + now.minute(), 0, code}).toLatin1();
-}
-
-// The settings file's bytes, empty when it cannot be read.
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -1,7 +1,13 @@
 #include "support/testsupport.h"
 
+#include "frame/commandframe.h"
+
 #include <QFile>
+#include <QTime>
+#include <QtEndian>
+
 #include <QTcpServer>
+#include <cmath>
 
 quint16 freeLoopbackPort()
 {
@@ -21,4 +27,36 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+namespace KnownFrames {
+
+QByteArray remote3Now(int channel, int code)
+{
+    const QTime now = QTime::currentTime();
+    return CommandFrame::encode({1, 3, channel, now.hour() * 60 + now.minute(), 0, code}).toLatin1();
+}
+
+} // namespace KnownFrames
+
+QByteArray toneWave(int milliseconds, int sampleRate, int amplitude)
+{
+    const auto rate = static_cast<quint32>(sampleRate);
+    const quint32 samples = rate * static_cast<quint32>(milliseconds) / 1000;
+    QByteArray pcm(static_cast<qsizetype>(samples) * 2, Qt::Uninitialized);
+    for (quint32 i = 0; i < samples; ++i)
+        qToLittleEndian(static_cast<qint16>(amplitude * std::sin(2 * M_PI * 440 * i / rate)), pcm.data() + 2 * i);
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const auto le16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    const auto size = static_cast<quint32>(pcm.size());
+    return "RIFF" + le32(36 + size) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) +
+           le16(2) + le16(16) + "data" + le32(size) + pcm;
 }

@@ -10,6 +10,10 @@ namespace KnownFrames {
 // Receiver 1, remote 3, channel 2, minute 615 (10:15), spare nibble 0, code 1.
 inline const QByteArray Remote3Channel2At1015 = QByteArrayLiteral("FFFFE7C1D598FFFFFE7");
 
+// The command of receiver 1, remote 3 on a channel with a code, stamped with the current minute as a
+// transmitter with a synchronised clock would send it.
+QByteArray remote3Now(int channel, int code);
+
 } // namespace KnownFrames
 
 // A loopback port that nobody listens on right now (0 when none could be found).
@@ -20,3 +24,6 @@ QByteArray readWholeFile(const QString &path);
 
 // Replaces the file's contents; false when it could not be written whole.
 bool writeWholeFile(const QString &path, const QByteArray &bytes);
+
+// A 440 Hz sine as a RIFF WAVE file of mono 16-bit PCM samples.
+QByteArray toneWave(int milliseconds, int sampleRate = 44100, int amplitude = 16000);
