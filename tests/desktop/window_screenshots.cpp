@@ -1,4 +1,5 @@
-// Writes the pictures of the three tabs shown in the README: window_screenshots FOLDER
+// Writes the pictures of the window shown in the README (the three tabs, and the remote list in the
+// configuration state): window_screenshots FOLDER
 // (run on a real display or under Xvfb, so that the desktop's fonts are used).
 
 #include "support/windowfixture.h"
@@ -28,6 +29,12 @@ int main(int argc, char *argv[])
         if (!fixture.window->grab().save(folder.filePath(QString::fromLatin1(names[i]))))
             return 1;
     }
+    // The configuration state, where "Inizializza Telecomandi" shows with its caption on two lines.
+    fixture.window->MenuConfigura_Click();
+    tabs->setCurrentIndex(1);
+    QTest::qWait(100);
+    if (!fixture.window->grab().save(folder.filePath(QStringLiteral("configurazione-telecomandi.png"))))
+        return 1;
     fixture.tearDown();
     return 0;
 }
