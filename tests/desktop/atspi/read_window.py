@@ -16,6 +16,17 @@ import pyatspi
 SKIP = 77
 
 
+def global_ipv4_addresses():
+    """The IPv4 addresses of interfaces that are up, loopback excluded (empty when `ip` is missing)."""
+    try:
+        out = subprocess.run(["ip", "-4", "-o", "addr", "show", "up", "scope", "global"],
+                             capture_output=True, text=True, timeout=5).stdout
+    except (OSError, subprocess.SubprocessError):
+        return []
+    return [field.split("/")[0] for line in out.splitlines()
+            for field in line.split()[3:4]]
+
+
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
@@ -131,6 +142,11 @@ def main():
         address = private[0].name
         if not (re.fullmatch(r"\d{1,3}(\.\d{1,3}){3}", address) or address == "---.---.---.---"):
             fail("private address read as %r" % address)
+        # The address a transmitter can reach: a global IPv4 address of an interface that is up,
+        # never the loopback address the host name resolves to, whenever the machine has one.
+        machine = global_ipv4_addresses()
+        if machine and address not in machine:
+            fail("private address %r is not one of this machine's addresses %r" % (address, machine))
         if "Indirizzo IP privato:" not in labelled_by(private[0]):
             fail("the private address is not tied to its caption")
         print("read over AT-SPI: host %r, private address %r, frame %r" % (host[0].name, address, frame.name))
