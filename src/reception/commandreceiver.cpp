@@ -91,6 +91,7 @@ void CommandReceiver::startListening(const QString &portText)
 
 void CommandReceiver::close()
 {
+    m_connectedSource.clear();
     m_socket.Close();
 }
 
@@ -104,12 +105,14 @@ void CommandReceiver::connectionRequest(std::int32_t requestID)
     }
     if (m_socket.State() != Winsock::StateClosed)
         m_socket.Close();
-    m_socket.Accept(requestID);
+    if (m_socket.Accept(requestID))
+        m_connectedSource = source; // named once per connection, not at every arrival
     qCDebug(lcReception).noquote() << "connection from" << source;
 }
 
 void CommandReceiver::peerClosed()
 {
+    m_connectedSource.clear();
     qCDebug(lcReception) << "peer closed; listening again";
     m_socket.Close();
     m_socket.Listen();
@@ -118,7 +121,9 @@ void CommandReceiver::peerClosed()
 void CommandReceiver::dataArrival(std::int32_t bytesTotal)
 {
     const QString received = m_socket.GetData();
-    const QString source = sourceOf(m_socket.peerAddress());
+    if (m_connectedSource.isEmpty())
+        m_connectedSource = sourceOf(m_socket.peerAddress());
+    const QString source = m_connectedSource;
 
     if (isShutOut(source)) {
         countRefusal(source);
@@ -170,6 +175,7 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
 void CommandReceiver::dropShutOutPeer()
 {
     // A shut-out peer must not hold the only connection: the port is given back to the others.
+    m_connectedSource.clear();
     m_socket.Close();
     m_socket.Listen();
 }

@@ -123,6 +123,7 @@ private:
     Winsock m_socket;
     int m_refusalLimit = 10;
     QHash<QString, Refusals> m_refusals;
+    QString m_connectedSource; // the address of the connection being served
     QTimer m_summaryTimer;
     QElapsedTimer m_steady;
 };

@@ -86,12 +86,6 @@ bool Winsock::Accept(std::int32_t requestID)
     // No frame is longer than a few bytes: a peer that floods the connection is read in bounded
     // slices instead of being buffered whole in memory.
     m_connection->setReadBufferSize(MaxArrivalBytes);
-    QHostAddress peer = m_connection->peerAddress();
-    bool mapped = false;
-    const quint32 v4 = peer.toIPv4Address(&mapped); // the listening socket takes IPv4 peers as ::ffff:a.b.c.d
-    if (mapped)
-        peer = QHostAddress(v4);
-    m_peer = QStringLiteral("%1:%2").arg(peer.toString()).arg(m_connection->peerPort());
     m_goneReported = false;
     applyKeepAlive(*m_connection);
     connect(m_connection, &QTcpSocket::readyRead, this, &Winsock::onReadyRead);
@@ -126,6 +120,18 @@ QHostAddress Winsock::peerAddress() const
     if (m_connection)
         return m_connection->peerAddress();
     return m_pending ? m_pending->peerAddress() : QHostAddress();
+}
+
+QString Winsock::peerText() const
+{
+    if (!m_connection)
+        return {};
+    QHostAddress peer = m_connection->peerAddress();
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped); // the listening socket takes IPv4 peers as ::ffff:a.b.c.d
+    if (mapped)
+        peer = QHostAddress(v4);
+    return QStringLiteral("%1:%2").arg(peer.toString()).arg(m_connection->peerPort());
 }
 
 QString Winsock::listenError() const
@@ -186,8 +192,8 @@ void Winsock::onConnectionError(QAbstractSocket::SocketError error)
     }
     // Keep-alive or unacknowledged data timed out, or the network in between failed: the peer is
     // gone without a word. The connection is worth nothing any more, whatever state Qt left it in.
-    qCInfo(lcReception) << "connection from" << qPrintable(m_peer) << "lost:" << qPrintable(m_connection->errorString())
-                        << "- listening again";
+    qCInfo(lcReception) << "connection from" << qPrintable(peerText())
+                        << "lost:" << qPrintable(m_connection->errorString()) << "- listening again";
     peerGone();
 }
 
@@ -195,7 +201,7 @@ void Winsock::onIdle()
 {
     if (!m_connection)
         return;
-    qCInfo(lcReception) << "connection from" << qPrintable(m_peer) << "silent for" << m_idleSeconds
+    qCInfo(lcReception) << "connection from" << qPrintable(peerText()) << "silent for" << m_idleSeconds
                         << "s: closed - listening again";
     peerGone();
 }
@@ -228,7 +234,7 @@ void Winsock::applyKeepAlive(QTcpSocket &socket) const
         ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0 &&
         ::setsockopt(static_cast<int>(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs) == 0;
     if (!tuned)
-        qCWarning(lcReception) << "cannot tune keep-alive of the connection from" << qPrintable(m_peer) << ":"
+        qCWarning(lcReception) << "cannot tune keep-alive of the connection from" << qPrintable(peerText()) << ":"
                                << qt_error_string(errno);
 }
 

@@ -102,6 +102,8 @@ private:
     void peerGone();
     void applyKeepAlive(QTcpSocket &socket) const;
     void dropSocket(QTcpSocket *&socket);
+    // address:port of the connection, for the log; made only when a line needs it.
+    QString peerText() const;
 
     static constexpr qint64 MaxArrivalBytes = 64 * 1024;
 
@@ -112,7 +114,6 @@ private:
     std::int32_t m_pendingId = 0;
     std::int32_t m_nextRequestId = 1;
     QTcpSocket *m_connection = nullptr;
-    QString m_peer;              // address:port of the connection, for the log
     bool m_goneReported = false; // Closed is emitted once per connection
     KeepAlive m_keepAlive = defaultKeepAlive();
     int m_idleSeconds = 0;
