@@ -68,17 +68,17 @@ std::optional<Fields> referenceFields(const std::uint8_t *frame)
     constexpr struct {
         int offset, width;
         std::int32_t mask;
-    } specs[] = {{0, 5, 0xFFFFF}, {5, 2, 0x7F}, {7, 2, 0x1F}, {9, 3, 0x7FF}, {12, 1, 0xF}, {13, 5, 0xFFFFF}};
+    } layout[] = {{0, 5, 0xFFFFF}, {5, 2, 0x7F}, {7, 2, 0x1F}, {9, 3, 0x7FF}, {12, 1, 0xF}, {13, 5, 0xFFFFF}};
     std::int32_t values[6] = {};
     for (int i = 0; i < 6; ++i) {
         std::int32_t raw = 0;
-        for (int j = 0; j < specs[i].width; ++j) {
-            const int digit = hexValue(frame[specs[i].offset + j]);
+        for (int j = 0; j < layout[i].width; ++j) {
+            const int digit = hexValue(frame[layout[i].offset + j]);
             if (digit < 0)
                 return std::nullopt;
             raw = raw * 16 + digit;
         }
-        values[i] = raw ^ specs[i].mask;
+        values[i] = raw ^ layout[i].mask;
     }
     return Fields{values[0], values[1], values[2], values[3], values[4], values[5]};
 }

@@ -293,13 +293,13 @@ QWidget *Frm_RiceviUi::buildTabRemotes(const QFont &font)
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabTelecomandi"));
 
-    struct ButtonSpec {
+    struct ButtonInfo {
         QPushButton **target;
         const char *name;
         const char *caption;
         const char *toolTip;
     };
-    const ButtonSpec specs[] = {
+    const ButtonInfo buttonTable[] = {
         {&Cmd_SelezionaTutto, "Cmd_SelezionaTutto", "Seleziona Tutto", "Seleziona tutti gli elementi della lista"},
         {&Cmd_DeselezionaTutto, "Cmd_DeselezionaTutto", "Deseleziona tutto",
          "Deseleziona tutti gli elementi della lista"},
@@ -317,7 +317,7 @@ QWidget *Frm_RiceviUi::buildTabRemotes(const QFont &font)
     // its right edge, into the list.
     const QFontMetrics metrics(font);
     int buttonWidth = px(1815);
-    for (const ButtonSpec &entry : specs) {
+    for (const ButtonInfo &entry : buttonTable) {
         if (qstrcmp(entry.caption, wrappingCaption) != 0)
             buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(QString::fromUtf8(entry.caption)) + 20);
     }
@@ -335,7 +335,7 @@ QWidget *Frm_RiceviUi::buildTabRemotes(const QFont &font)
     Lst_Telecomandi->setUniformItemSizes(true);
 
     std::vector<CommandButton *> buttons;
-    for (const ButtonSpec &entry : specs) {
+    for (const ButtonInfo &entry : buttonTable) {
         auto *b = button(tab, QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption),
                          QString::fromUtf8(entry.toolTip), QRect(buttonLeft, 0, buttonWidth, px(495)));
         b->setWrapsText(qstrcmp(entry.caption, wrappingCaption) == 0);

@@ -30,7 +30,7 @@ enum class Option {
     Disabled
 };
 
-struct OptionSpec {
+struct OptionInfo {
     Option option;
     const char *name;
     bool takesValue;
@@ -45,7 +45,7 @@ constexpr int MaxSpare = 0xF;
 constexpr std::int64_t MaxCount = 1000000;
 constexpr std::int64_t MaxIntervalMs = 24LL * 3600 * 1000;
 
-constexpr std::array<OptionSpec, 13> OptionSpecs{{
+constexpr std::array<OptionInfo, 13> OptionTable{{
     {Option::Host, "host", true},
     {Option::Port, "port", true},
     {Option::Receiver, "receiver", true},
@@ -133,7 +133,7 @@ QString rangeError(const char *name, std::int64_t low, std::int64_t high, const 
 }
 
 // Stores the value of one option, or says why it cannot.
-QString applyOption(Arguments &a, const OptionSpec &option, const QString &value)
+QString applyOption(Arguments &a, const OptionInfo &option, const QString &value)
 {
     const auto inRange = [&](std::int64_t low, std::int64_t high) -> std::optional<std::int64_t> {
         const auto number = wholeNumber(value);
@@ -269,14 +269,14 @@ CommandParser::CommandParser(Command command) : m_command(command)
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-    for (const OptionSpec &spec : OptionSpecs) {
-        if (!commandAccepts(command, spec.option))
+    for (const OptionInfo &entry : OptionTable) {
+        if (!commandAccepts(command, entry.option))
             continue;
-        QCommandLineOption option(QLatin1String(spec.name));
-        if (spec.takesValue)
+        QCommandLineOption option(QLatin1String(entry.name));
+        if (entry.takesValue)
             option.setValueName(QStringLiteral("value"));
         m_parser.addOption(option);
-        m_options.push_back(&spec);
+        m_options.push_back(&entry);
     }
 }
 
@@ -299,21 +299,21 @@ ParseResult CommandParser::parse(const QStringList &arguments)
             return failure(QStringLiteral("unknown option --%1 for %2").arg(unknown.first(), name));
         // The parser's other complaints are a value missing or one given to a flag; say which option.
         for (qsizetype i = 0; i < arguments.size(); ++i) {
-            for (const OptionSpec *spec : m_options) {
-                const QString dashed = QStringLiteral("--") + QLatin1String(spec->name);
-                if (spec->takesValue && arguments.at(i) == dashed && i + 1 == arguments.size())
+            for (const OptionInfo *entry : m_options) {
+                const QString dashed = QStringLiteral("--") + QLatin1String(entry->name);
+                if (entry->takesValue && arguments.at(i) == dashed && i + 1 == arguments.size())
                     return failure(QStringLiteral("%1 needs a value").arg(dashed));
-                if (!spec->takesValue && arguments.at(i).startsWith(dashed + QLatin1Char('=')))
+                if (!entry->takesValue && arguments.at(i).startsWith(dashed + QLatin1Char('=')))
                     return failure(QStringLiteral("%1 takes no value").arg(dashed));
             }
         }
         return failure(m_parser.errorText());
     }
 
-    for (const OptionSpec *spec : m_options) {
-        const QStringList values = m_parser.values(QLatin1String(spec->name));
-        if (values.size() > 1 || (!spec->takesValue && m_parser.optionNames().count(QLatin1String(spec->name)) > 1))
-            return failure(QStringLiteral("--%1 given twice").arg(QLatin1String(spec->name)));
+    for (const OptionInfo *entry : m_options) {
+        const QStringList values = m_parser.values(QLatin1String(entry->name));
+        if (values.size() > 1 || (!entry->takesValue && m_parser.optionNames().count(QLatin1String(entry->name)) > 1))
+            return failure(QStringLiteral("--%1 given twice").arg(QLatin1String(entry->name)));
     }
     const QStringList positional = m_parser.positionalArguments();
     bool frameGiven = false;
@@ -326,10 +326,10 @@ ParseResult CommandParser::parse(const QStringList &arguments)
         }
         return failure(QStringLiteral("unexpected argument \"%1\" for %2").arg(argument, name));
     }
-    for (const OptionSpec *spec : m_options) {
-        if (!m_parser.isSet(QLatin1String(spec->name)))
+    for (const OptionInfo *entry : m_options) {
+        if (!m_parser.isSet(QLatin1String(entry->name)))
             continue;
-        const QString error = applyOption(a, *spec, m_parser.value(QLatin1String(spec->name)));
+        const QString error = applyOption(a, *entry, m_parser.value(QLatin1String(entry->name)));
         if (!error.isEmpty())
             return failure(error);
     }

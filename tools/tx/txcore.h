@@ -56,7 +56,7 @@ struct ParseResult {
     bool ok() const { return error.isEmpty(); }
 };
 
-struct OptionSpec;
+struct OptionInfo;
 
 // The command line of one command: a parser of its own that knows that command's options only.
 class CommandParser
@@ -70,7 +70,7 @@ public:
 private:
     Command m_command;
     QCommandLineParser m_parser;
-    std::vector<const OptionSpec *> m_options;
+    std::vector<const OptionInfo *> m_options;
 };
 
 // Reads the command line without the program name. A request for help wins over every other error
