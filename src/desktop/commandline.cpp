@@ -42,8 +42,9 @@ std::optional<int> apply(const QStringList &arguments)
     const QString settings = SettingsLocation::resolve(inputs, parser.value(settingsOption));
     // Only the user's configuration folder is made on the first write; a folder named with
     // --settings must exist, as one beside the executable does.
+    // Without --settings, a file anywhere but beside the executable is in the user's folder.
     const bool userFolder =
-        !parser.isSet(settingsOption) && !inputs.fileBesideExecutable && SettingsLocation::runsInstalled(inputs) &&
+        !parser.isSet(settingsOption) &&
         settings != SettingsLocation::portablePath(inputs.applicationDir, inputs.executableBaseName);
     SettingsLocation::setCurrentFile(settings, userFolder);
     qCInfo(lcDesktop).noquote() << "Quorvantel" << QCoreApplication::applicationVersion() << "starting, pid"

@@ -8,7 +8,6 @@
 #include "netinfo/publicaddresslookup.h"
 #include "reception/listener.h"
 #include "settings/generale.h"
-#include "settings/numbers.h"
 #include "settings/receiverkeys.h"
 #include "settings/settingsfile.h"
 
@@ -24,8 +23,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
-
-#include <algorithm>
 
 // Resources of a static library must be registered by hand, outside any namespace.
 static void initDesktopResources()
@@ -120,8 +117,7 @@ void Frm_Ricevi::Form_Load()
     // Seconds of silence after which a connection makes way for the next remote; missing means never.
     m_receiver->socket().setIdleTimeout(Listener::idleTimeoutFromText(setting(ReceiverKeys::Key::ConnectionTimeout)));
     setConfigurationUnlocked(false);
-    m_receiver->setRefusalLimit(static_cast<int>(std::clamp<std::int64_t>(
-        Numbers::leadingWholeNumber(setting(ReceiverKeys::Key::RefusalsPerMinute)), 0, 1000000)));
+    m_receiver->setRefusalLimit(Listener::refusalLimitFromText(setting(ReceiverKeys::Key::RefusalsPerMinute)));
 
     TrayIcona::CreateTrayMenu(*m_services.tray);
     TrayIcona::AddTrayIcon(*m_services.tray, AppIcons::tray());

@@ -97,7 +97,7 @@ void CommandReceiver::close()
 
 void CommandReceiver::connectionRequest(std::int32_t requestID)
 {
-    const QString source = sourceOf(m_socket.peerAddress());
+    const QString source = m_socket.peerAddress().toString();
     if (isShutOut(source)) {
         // Not accepted: the socket turns it away and keeps listening, so the port stays free for others.
         ++m_refusals[source].unjudged;
@@ -122,7 +122,7 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
 {
     const QString received = m_socket.GetData();
     if (m_connectedSource.isEmpty())
-        m_connectedSource = sourceOf(m_socket.peerAddress());
+        m_connectedSource = m_socket.peerAddress().toString();
     const QString source = m_connectedSource;
 
     if (isShutOut(source)) {
@@ -192,14 +192,6 @@ void CommandReceiver::runChannel(int channel)
 qint64 CommandReceiver::nowMs() const
 {
     return m_services.monotonicMs ? m_services.monotonicMs() : m_steady.elapsed();
-}
-
-QString CommandReceiver::sourceOf(const QHostAddress &address)
-{
-    // A listener on every address sees IPv4 peers as mapped IPv6 addresses; one peer, one name.
-    bool isIpv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
-    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
 bool CommandReceiver::isShutOut(const QString &source) const

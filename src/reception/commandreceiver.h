@@ -112,7 +112,6 @@ private:
     };
 
     qint64 nowMs() const;
-    static QString sourceOf(const QHostAddress &address);
     bool isShutOut(const QString &source) const;
     void countRefusal(const QString &source);
     void summarizeRefusals();

@@ -23,6 +23,11 @@ QString correctedPortText(const QString &text);
 inline constexpr int MaxIdleTimeoutSeconds = 24 * 60 * 60;
 int idleTimeoutFromText(const QString &text);
 
+// The refused frames an address may send within 60 s, from the settings text, read the same way:
+// at most MaxRefusalsPerMinute; 0 (no limit) for anything else.
+inline constexpr int MaxRefusalsPerMinute = 1000000;
+int refusalLimitFromText(const QString &text);
+
 // Protocol TCP, LocalPort from the text when it is a number (else the previous port stays), Listen.
 // Does nothing unless the socket is closed. True when the socket listens.
 bool startListening(Winsock &socket, const QString &portText);

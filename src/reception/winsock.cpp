@@ -117,21 +117,20 @@ QString Winsock::GetData()
 
 QHostAddress Winsock::peerAddress() const
 {
-    if (m_connection)
-        return m_connection->peerAddress();
-    return m_pending ? m_pending->peerAddress() : QHostAddress();
+    const QTcpSocket *peer = m_connection ? m_connection : m_pending;
+    if (!peer)
+        return {};
+    // The listening socket takes IPv4 peers as ::ffff:a.b.c.d; one peer, one address.
+    bool mapped = false;
+    const quint32 v4 = peer->peerAddress().toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4) : peer->peerAddress();
 }
 
 QString Winsock::peerText() const
 {
     if (!m_connection)
         return {};
-    QHostAddress peer = m_connection->peerAddress();
-    bool mapped = false;
-    const quint32 v4 = peer.toIPv4Address(&mapped); // the listening socket takes IPv4 peers as ::ffff:a.b.c.d
-    if (mapped)
-        peer = QHostAddress(v4);
-    return QStringLiteral("%1:%2").arg(peer.toString()).arg(m_connection->peerPort());
+    return QStringLiteral("%1:%2").arg(peerAddress().toString()).arg(m_connection->peerPort());
 }
 
 QString Winsock::listenError() const

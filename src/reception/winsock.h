@@ -71,7 +71,8 @@ public:
     // Everything pending on the connection, one character per byte.
     QString GetData();
 
-    // The peer being accepted (during ConnectionRequest) or connected; null when there is none.
+    // The peer being accepted (during ConnectionRequest) or connected, an IPv4 peer as plain IPv4;
+    // null when there is none.
     QHostAddress peerAddress() const;
 
     // Why the last Listen failed, in the system's words.

@@ -18,9 +18,8 @@ QString settingsFilePath()
 {
     if (const QString chosen = SettingsLocation::currentFile(); !chosen.isEmpty())
         return chosen;
-    const QFileInfo executable(QCoreApplication::applicationFilePath());
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + executable.completeBaseName() +
-           QStringLiteral(".ini");
+    return SettingsLocation::portablePath(QCoreApplication::applicationDirPath(),
+                                          QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 }
 
 QString ReadSetting(const QString &section, const QString &key, const QString &defaultValue, const QString &file)

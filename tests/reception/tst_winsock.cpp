@@ -105,6 +105,8 @@ private slots:
     void closeWhileConnectedEndsThePeersConnection();
     void idleTimeoutFromText_data();
     void idleTimeoutFromText();
+    void refusalLimitFromText_data();
+    void refusalLimitFromText();
     void idleTimeoutCountsFromTheLastArrival();
     void keepAliveFromTheEnvironment_data();
     void keepAliveFromTheEnvironment();
@@ -504,6 +506,24 @@ void TestWinsock::idleTimeoutFromText()
     QFETCH(QString, text);
     QFETCH(int, seconds);
     QCOMPARE(Listener::idleTimeoutFromText(text), seconds);
+}
+
+void TestWinsock::refusalLimitFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("10") << QStringLiteral("10") << 10;
+    QTest::newRow("off") << QStringLiteral("0") << 0;
+    QTest::newRow("negative is off") << QStringLiteral("-3") << 0;
+    QTest::newRow("letters are off") << QStringLiteral("dieci") << 0;
+    QTest::newRow("capped") << QString(30, u'9') << Listener::MaxRefusalsPerMinute;
+}
+
+void TestWinsock::refusalLimitFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QCOMPARE(Listener::refusalLimitFromText(text), limit);
 }
 
 void TestWinsock::idleTimeoutCountsFromTheLastArrival()
