@@ -1,5 +1,7 @@
 #include "desktop/services.h"
 
+#include "reception/localclock.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMessageBox>
@@ -51,7 +53,7 @@ Services realServices()
 {
     Services services;
     services.showMessage = &showMessageBox;
-    services.clock = [] { return QTime::currentTime(); };
+    services.clock = [clock = std::make_shared<LocalClock>()] { return clock->now(); };
     services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
     services.soundPlayer = std::make_shared<ChannelActions::SystemSoundPlayer>();
     services.socketLayer = std::make_shared<TCP_IP::SystemSocketLayer>();

@@ -134,7 +134,7 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
         return;
     }
 
-    const QTime now = m_services.clock ? m_services.clock() : QTime::currentTime();
+    const QTime now = m_services.clock ? m_services.clock() : m_localClock.now();
     CommandFrame::Receiver receiver;
     receiver.receiverNumber = Numbers::leadingWholeNumber(m_controls.receiverNumberText());
     receiver.isEnabled = [this](int remote) { return m_controls.isRemoteEnabled(remote); };
@@ -143,9 +143,7 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
 
     const CommandFrame::Verdict verdict = CommandFrame::judge(received, bytesTotal, receiver);
     if (!verdict.accepted()) {
-        qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes: refused,"
-                                      << CommandFrame::outcomeName(verdict.outcome) << "-"
-                                      << ReceptionLog::shownArrival(received);
+        qCInfo(lcReception).noquote() << ReceptionLog::arrivalLine(source, bytesTotal, verdict, received);
         countRefusal(source);
         emit arrivalJudged(received, bytesTotal, verdict.outcome);
         emit arrivalShown(RejectionText);
@@ -158,9 +156,7 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
     // started can never let the same frame act again.
     const int remote = verdict.fields.remoteIndex;
     const bool stored = m_services.codes->advance(remote, verdict.nextCode);
-    qCInfo(lcReception).noquote() << "arrival from" << source << bytesTotal << "bytes: accepted, remote" << remote
-                                  << "channel" << verdict.fields.channel + 1 << "next code" << verdict.nextCode << "-"
-                                  << ReceptionLog::shownArrival(received);
+    qCInfo(lcReception).noquote() << ReceptionLog::arrivalLine(source, bytesTotal, verdict, received);
     if (!stored)
         qCWarning(lcReception) << "the next code of remote" << remote
                                << "is kept in memory only: the settings file could not be written";

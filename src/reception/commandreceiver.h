@@ -2,6 +2,7 @@
 
 #include "frame/commandframe.h"
 #include "reception/channelactions.h"
+#include "reception/localclock.h"
 #include "reception/winsock.h"
 
 #include <QElapsedTimer>
@@ -125,4 +126,5 @@ private:
     QString m_connectedSource; // the address of the connection being served
     QTimer m_summaryTimer;
     QElapsedTimer m_steady;
+    LocalClock m_localClock; // when no clock is given
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/commandframe.h"
+
 #include <QLoggingCategory>
 
 // "quorvantel.reception": info and above on by default, debug off; QT_LOGGING_RULES switches it.
@@ -11,5 +13,12 @@ namespace ReceptionLog {
 // `quorvantel-tx decode` can explain it, every byte outside printable ASCII (and the quote and
 // backslash) escaped as \xNN, so a peer can never break or forge a log line; a longer one not at all.
 QString shownArrival(const QString &received);
+
+// The log line of a judged arrival, built whole: a flood of refused frames writes one line each, so
+// the line costs one string instead of a stream of pieces.
+//   arrival from ADDRESS N bytes: refused, CHECK - "FRAME"
+//   arrival from ADDRESS N bytes: accepted, remote R channel C next code K - "FRAME"
+QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::Verdict &verdict,
+                    const QString &received);
 
 } // namespace ReceptionLog

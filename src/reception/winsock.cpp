@@ -3,6 +3,7 @@
 #include "reception/receptionlog.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,8 @@ Winsock::Winsock(QObject *parent) : QObject(parent)
     // The kernel's own queue is enough: connections beyond the current one are refused once we
     // stop listening.
     m_server.setMaxPendingConnections(1);
+    // The port is this machine's own: no proxy to look up at every listen.
+    m_server.setProxy(QNetworkProxy::NoProxy);
     connect(&m_server, &QTcpServer::newConnection, this, &Winsock::onNewConnection);
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &Winsock::onIdle);
@@ -88,9 +91,9 @@ bool Winsock::Accept(std::int32_t requestID)
     m_connection->setReadBufferSize(MaxArrivalBytes);
     m_goneReported = false;
     applyKeepAlive(*m_connection);
-    connect(m_connection, &QTcpSocket::readyRead, this, &Winsock::onReadyRead);
-    connect(m_connection, &QTcpSocket::disconnected, this, &Winsock::onDisconnected);
-    connect(m_connection, &QTcpSocket::errorOccurred, this, &Winsock::onConnectionError);
+    m_connectionLinks = {connect(m_connection, &QTcpSocket::readyRead, this, &Winsock::onReadyRead),
+                         connect(m_connection, &QTcpSocket::disconnected, this, &Winsock::onDisconnected),
+                         connect(m_connection, &QTcpSocket::errorOccurred, this, &Winsock::onConnectionError)};
     if (m_idleSeconds > 0)
         m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
     // Data that came with the connection must not wait for the next packet.
@@ -104,7 +107,8 @@ bool Winsock::Accept(std::int32_t requestID)
 void Winsock::Close()
 {
     m_idleTimer.stop();
-    m_server.close();
+    if (m_server.isListening())
+        m_server.close();
     dropSocket(m_connection);
 }
 
@@ -243,7 +247,12 @@ void Winsock::dropSocket(QTcpSocket *&socket)
         return;
     QTcpSocket *old = socket;
     socket = nullptr;
-    old->disconnect(this);
+    // Only the accepted connection was ever connected to us; undoing those links by handle costs
+    // far less than a search of every link the socket has.
+    if (&socket == &m_connection) {
+        for (QMetaObject::Connection &link : m_connectionLinks)
+            disconnect(link);
+    }
     old->abort();
     old->deleteLater();
 }

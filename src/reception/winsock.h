@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 
 // One socket object that listens, becomes the accepted connection, and listens again: the receiver
@@ -115,7 +116,8 @@ private:
     std::int32_t m_pendingId = 0;
     std::int32_t m_nextRequestId = 1;
     QTcpSocket *m_connection = nullptr;
-    bool m_goneReported = false; // Closed is emitted once per connection
+    std::array<QMetaObject::Connection, 3> m_connectionLinks; // what Accept connected, undone by name
+    bool m_goneReported = false;                              // Closed is emitted once per connection
     KeepAlive m_keepAlive = defaultKeepAlive();
     int m_idleSeconds = 0;
     QTimer m_idleTimer;

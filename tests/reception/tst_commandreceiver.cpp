@@ -1,3 +1,4 @@
+#include "reception/localclock.h"
 #include "support/receptionfakes.h"
 #include "support/testsupport.h"
 
@@ -174,6 +175,35 @@ private slots:
         QVERIFY(f.judge(*client, KnownFrames::Remote3Channel2At1015));
         QCOMPARE(f.outcomes.last(), CommandFrame::Outcome::Accepted);
         QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
+    }
+
+    // Frames are judged by the local time of day; the zone is read again with each new minute, so a
+    // change of zone (here the TZ variable, given as rules so no zone file is needed) shows at once
+    // in the next minute, and daylight saving follows the zone's rules.
+    void localClockFollowsTheZone()
+    {
+        const QByteArray savedZone = qgetenv("TZ");
+        const auto restore = qScopeGuard([&savedZone] {
+            if (savedZone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", savedZone);
+            ::tzset();
+        });
+        constexpr time_t NoonUtcInDecember = 1797076800; // 2026-12-12 12:00:00 UTC
+        constexpr time_t NoonUtcInJuly = 1782907200;     // 2026-07-01 12:00:00 UTC
+        const QByteArray rome = "CET-1CEST,M3.5.0,M10.5.0/3";
+        LocalClock clock;
+        qputenv("TZ", "UTC0");
+        QCOMPARE(clock.at({NoonUtcInDecember + 5, 250000000}), QTime(12, 0, 5, 250));
+        qputenv("TZ", "NPT-5:45");
+        QCOMPARE(clock.at({NoonUtcInDecember + 65, 0}), QTime(17, 46, 5));
+        qputenv("TZ", rome);
+        QCOMPARE(clock.at({NoonUtcInDecember + 125, 0}), QTime(13, 2, 5));
+        QCOMPARE(clock.at({NoonUtcInJuly, 0}), QTime(14, 0));
+        // The wall clock itself agrees with Qt's reading of it.
+        const int apart = qAbs(clock.now().msecsTo(QTime::currentTime()));
+        QVERIFY(apart < 2000 || apart > 86400000 - 2000); // or just across midnight
     }
 };
 

@@ -1,0 +1,25 @@
+#include "reception/localclock.h"
+
+#include <algorithm>
+
+QTime LocalClock::now()
+{
+    timespec moment{};
+    if (::clock_gettime(CLOCK_REALTIME, &moment) != 0)
+        return QTime::currentTime();
+    return at(moment);
+}
+
+QTime LocalClock::at(const timespec &moment)
+{
+    const time_t minute = moment.tv_sec / 60;
+    if (minute != m_zoneMinute) {
+        ::tzset();
+        m_zoneMinute = minute;
+    }
+    tm local{};
+    if (!::localtime_r(&moment.tv_sec, &local))
+        return QTime::currentTime();
+    // A leap second (tm_sec 60) still belongs to its minute.
+    return QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(moment.tv_nsec / 1000000));
+}
