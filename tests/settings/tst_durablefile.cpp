@@ -1,11 +1,16 @@
 // Replacing a file keeps who owns it and who may read it: a receiver run as root must not take the
-// settings file away from the user it belongs to, nor open it to others.
+// settings file away from the user it belongs to, nor open it to others. A replace that fails leaves
+// the old file as it was, and no replace leaves a stray file in the folder.
 
 #include "settings/durablefile.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +31,14 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QTemporaryDir &dir)
+{
+    QStringList entries =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    return entries;
 }
 
 } // namespace
@@ -91,6 +104,49 @@ private slots:
         const struct stat info = statOf(path);
         QCOMPARE(info.st_uid, ::geteuid());
         QCOMPARE(contents(path), QByteArray("x\n"));
+        QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("nuovo.ini")});
+    }
+
+    // The file named by a link is replaced and the link stays, so a settings file kept elsewhere and
+    // linked into place keeps working.
+    void replacesThroughASymbolicLink()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("altrove")));
+        const QString real = dir.filePath(QStringLiteral("altrove/vero.ini"));
+        const QString link = dir.filePath(QStringLiteral("Quorvantel.ini"));
+        QVERIFY(DurableFile::replace(real, "old\n"));
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(DurableFile::replace(link, "new\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(contents(real), QByteArray("new\n"));
+        QCOMPARE(entriesOf(dir), (QStringList{QStringLiteral("Quorvantel.ini"), QStringLiteral("altrove")}));
+    }
+
+    // A write the system refuses (here a file-size limit, as a full disk would) is reported with the
+    // system's reason; the old file stays whole and nothing else is left in the folder.
+    void failedReplaceLeavesTheOldFileAlone()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Quorvantel.ini"));
+        QVERIFY(DurableFile::replace(path, "[Quorvantel]\nPorta=100\n"));
+
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 8;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const DurableFile::Result result = DurableFile::replace(path, QByteArray(4096, 'x'));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!result.written);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(contents(path), QByteArray("[Quorvantel]\nPorta=100\n"));
+        QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("Quorvantel.ini")});
     }
 };
 
