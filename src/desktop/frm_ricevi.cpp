@@ -24,18 +24,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-// Resources of a static library must be registered by hand, outside any namespace.
-static void initDesktopResources()
-{
-    Q_INIT_RESOURCE(desktop);
-}
-
 Frm_Ricevi::Frm_Ricevi(Services services, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       m_services(std::move(services))
 {
-    initDesktopResources();
     if (!m_services.tray)
         m_services.tray = std::make_shared<TrayIcona::SystemTray>();
     if (!m_services.codes)
