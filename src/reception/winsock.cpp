@@ -4,22 +4,27 @@
 
 #include <QHostAddress>
 #include <QNetworkProxy>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 Winsock::Winsock(QObject *parent) : QObject(parent)
 {
-    // The kernel's own queue is enough: connections beyond the current one are refused once we
-    // stop listening.
-    m_server.setMaxPendingConnections(1);
     // The port is this machine's own: no proxy to look up at every listen.
     m_server.setProxy(QNetworkProxy::NoProxy);
-    connect(&m_server, &QTcpServer::newConnection, this, &Winsock::onNewConnection);
+    // No frame is longer than a few bytes: a peer that floods the connection is read in bounded
+    // slices instead of being buffered whole in memory.
+    m_connection.setReadBufferSize(MaxArrivalBytes);
+    connect(&m_connection, &QTcpSocket::readyRead, this, &Winsock::onReadyRead);
+    connect(&m_connection, &QTcpSocket::disconnected, this, &Winsock::onDisconnected);
+    connect(&m_connection, &QTcpSocket::errorOccurred, this, &Winsock::onConnectionError);
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &Winsock::onIdle);
 }
@@ -45,18 +50,19 @@ void Winsock::setIdleTimeout(int seconds)
 {
     m_idleSeconds = std::max(seconds, 0);
     m_idleTimer.stop();
-    if (m_connection && m_idleSeconds > 0)
+    if (m_connected && m_idleSeconds > 0)
         m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
 }
 
 Winsock::~Winsock()
 {
     Close();
+    dropPending();
 }
 
 std::int16_t Winsock::State() const
 {
-    if (m_connection)
+    if (m_connected)
         return StateConnected;
     if (m_server.isListening())
         return StateListening;
@@ -82,24 +88,23 @@ bool Winsock::Listen()
 
 bool Winsock::Accept(std::int32_t requestID)
 {
-    if (!m_pending || requestID != m_pendingId || m_connection)
+    if (m_pending < 0 || requestID != m_pendingId || m_connected)
         return false;
-    m_connection = m_pending;
-    m_pending = nullptr;
-    // No frame is longer than a few bytes: a peer that floods the connection is read in bounded
-    // slices instead of being buffered whole in memory.
-    m_connection->setReadBufferSize(MaxArrivalBytes);
+    const qintptr descriptor = std::exchange(m_pending, qintptr(-1));
+    if (!m_connection.setSocketDescriptor(descriptor)) {
+        qCWarning(lcReception).noquote() << "cannot take the connection:" << m_connection.errorString();
+        ::close(static_cast<int>(descriptor));
+        return false;
+    }
+    m_connected = true;
     m_goneReported = false;
-    applyKeepAlive(*m_connection);
-    m_connectionLinks = {connect(m_connection, &QTcpSocket::readyRead, this, &Winsock::onReadyRead),
-                         connect(m_connection, &QTcpSocket::disconnected, this, &Winsock::onDisconnected),
-                         connect(m_connection, &QTcpSocket::errorOccurred, this, &Winsock::onConnectionError)};
+    applyKeepAlive();
     if (m_idleSeconds > 0)
         m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
     // Data that came with the connection must not wait for the next packet.
-    if (m_connection->bytesAvailable() > 0)
+    if (m_connection.bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &Winsock::onReadyRead, Qt::QueuedConnection);
-    if (m_connection->state() != QAbstractSocket::ConnectedState)
+    if (m_connection.state() != QAbstractSocket::ConnectedState)
         QMetaObject::invokeMethod(this, &Winsock::onDisconnected, Qt::QueuedConnection);
     return true;
 }
@@ -109,32 +114,38 @@ void Winsock::Close()
     m_idleTimer.stop();
     if (m_server.isListening())
         m_server.close();
-    dropSocket(m_connection);
+    dropConnection();
 }
 
 QString Winsock::GetData()
 {
-    if (!m_connection)
+    if (!m_connected)
         return {};
-    return QString::fromLatin1(m_connection->readAll());
+    return QString::fromLatin1(m_connection.readAll());
 }
 
 QHostAddress Winsock::peerAddress() const
 {
-    const QTcpSocket *peer = m_connection ? m_connection : m_pending;
-    if (!peer)
-        return {};
+    QHostAddress peer;
+    if (m_connected) {
+        peer = m_connection.peerAddress();
+    } else if (m_pending >= 0) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getpeername(static_cast<int>(m_pending), reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            peer = QHostAddress(reinterpret_cast<const sockaddr *>(&address));
+    }
     // The listening socket takes IPv4 peers as ::ffff:a.b.c.d; one peer, one address.
     bool mapped = false;
-    const quint32 v4 = peer->peerAddress().toIPv4Address(&mapped);
-    return mapped ? QHostAddress(v4) : peer->peerAddress();
+    const quint32 v4 = peer.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4) : peer;
 }
 
 QString Winsock::peerText() const
 {
-    if (!m_connection)
+    if (!m_connected)
         return {};
-    return QStringLiteral("%1:%2").arg(peerAddress().toString()).arg(m_connection->peerPort());
+    return QStringLiteral("%1:%2").arg(peerAddress().toString()).arg(m_connection.peerPort());
 }
 
 QString Winsock::listenError() const
@@ -144,30 +155,27 @@ QString Winsock::listenError() const
     return m_server.errorString();
 }
 
-void Winsock::onNewConnection()
+void Winsock::onIncoming(qintptr descriptor)
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        if (m_connection || m_pending) {
-            // Only one connection at a time: whoever slipped into the backlog is turned away.
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        m_pending = socket;
-        m_pendingId = m_nextRequestId++;
-        if (m_nextRequestId <= 0)
-            m_nextRequestId = 1;
-        emit ConnectionRequest(m_pendingId);
-        // A request that the handler did not accept is refused.
-        dropSocket(m_pending);
+    if (m_connected || m_pending >= 0) {
+        // Only one connection at a time: whoever slipped into the backlog is turned away.
+        ::close(static_cast<int>(descriptor));
+        return;
     }
+    m_pending = descriptor;
+    m_pendingId = m_nextRequestId++;
+    if (m_nextRequestId <= 0)
+        m_nextRequestId = 1;
+    emit ConnectionRequest(m_pendingId);
+    // A request that the handler did not accept is refused.
+    dropPending();
 }
 
 void Winsock::onReadyRead()
 {
-    if (!m_connection)
+    if (!m_connected)
         return;
-    const qint64 available = m_connection->bytesAvailable();
+    const qint64 available = m_connection.bytesAvailable();
     if (available <= 0)
         return;
     if (m_idleSeconds > 0)
@@ -178,31 +186,31 @@ void Winsock::onReadyRead()
 void Winsock::onDisconnected()
 {
     // Also reached through a queued call from Accept, so look at the socket itself.
-    if (!m_connection || m_connection->state() == QAbstractSocket::ConnectedState)
+    if (!m_connected || m_connection.state() == QAbstractSocket::ConnectedState)
         return;
     peerGone();
 }
 
 void Winsock::onConnectionError(QAbstractSocket::SocketError error)
 {
-    if (!m_connection)
+    if (!m_connected)
         return;
     // An orderly close or a reset is the peer going, reported by disconnected() as well.
     if (error == QAbstractSocket::RemoteHostClosedError) {
-        if (m_connection->state() != QAbstractSocket::ConnectedState)
+        if (m_connection.state() != QAbstractSocket::ConnectedState)
             peerGone();
         return;
     }
     // Keep-alive or unacknowledged data timed out, or the network in between failed: the peer is
     // gone without a word. The connection is worth nothing any more, whatever state Qt left it in.
     qCInfo(lcReception) << "connection from" << qPrintable(peerText())
-                        << "lost:" << qPrintable(m_connection->errorString()) << "- listening again";
+                        << "lost:" << qPrintable(m_connection.errorString()) << "- listening again";
     peerGone();
 }
 
 void Winsock::onIdle()
 {
-    if (!m_connection)
+    if (!m_connected)
         return;
     qCInfo(lcReception) << "connection from" << qPrintable(peerText()) << "silent for" << m_idleSeconds
                         << "s: closed - listening again";
@@ -218,10 +226,10 @@ void Winsock::peerGone()
     emit Closed();
 }
 
-void Winsock::applyKeepAlive(QTcpSocket &socket) const
+void Winsock::applyKeepAlive()
 {
-    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    const qintptr fd = socket.socketDescriptor();
+    m_connection.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const qintptr fd = m_connection.socketDescriptor();
     if (fd < 0)
         return;
     const int idle = std::max(m_keepAlive.idleSeconds, 1);
@@ -241,18 +249,18 @@ void Winsock::applyKeepAlive(QTcpSocket &socket) const
                                << qt_error_string(errno);
 }
 
-void Winsock::dropSocket(QTcpSocket *&socket)
+void Winsock::dropPending()
 {
-    if (!socket)
+    if (m_pending >= 0)
+        ::close(static_cast<int>(std::exchange(m_pending, qintptr(-1))));
+}
+
+void Winsock::dropConnection()
+{
+    if (!m_connected)
         return;
-    QTcpSocket *old = socket;
-    socket = nullptr;
-    // Only the accepted connection was ever connected to us; undoing those links by handle costs
-    // far less than a search of every link the socket has.
-    if (&socket == &m_connection) {
-        for (QMetaObject::Connection &link : m_connectionLinks)
-            disconnect(link);
-    }
-    old->abort();
-    old->deleteLater();
+    m_connected = false;
+    // Let go without a word: what the socket would report of its own end is no news to anyone.
+    const QSignalBlocker quiet(&m_connection);
+    m_connection.abort();
 }

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <array>
 #include <cstdint>
 
 // One socket object that listens, becomes the accepted connection, and listens again: the receiver
@@ -96,14 +94,29 @@ signals:
     void Closed();
 
 private:
-    void onNewConnection();
+    // Hands each connection the system accepted to the socket object as a bare descriptor: no socket
+    // object is made for a connection that is turned away or refused.
+    class Server : public QTcpServer
+    {
+    public:
+        explicit Server(Winsock &owner) : m_owner(owner) {}
+
+    protected:
+        void incomingConnection(qintptr descriptor) override { m_owner.onIncoming(descriptor); }
+
+    private:
+        Winsock &m_owner;
+    };
+
+    void onIncoming(qintptr descriptor);
     void onReadyRead();
     void onDisconnected();
     void onConnectionError(QAbstractSocket::SocketError error);
     void onIdle();
     void peerGone();
-    void applyKeepAlive(QTcpSocket &socket) const;
-    void dropSocket(QTcpSocket *&socket);
+    void applyKeepAlive();
+    void dropPending();
+    void dropConnection();
     // address:port of the connection, for the log; made only when a line needs it.
     QString peerText() const;
 
@@ -111,13 +124,15 @@ private:
 
     std::int32_t m_protocol = 0;
     std::int32_t m_localPort = 0;
-    QTcpServer m_server;
-    QTcpSocket *m_pending = nullptr;
+    Server m_server{*this};
+    qintptr m_pending = -1; // the descriptor announced by ConnectionRequest, until accepted or refused
     std::int32_t m_pendingId = 0;
     std::int32_t m_nextRequestId = 1;
-    QTcpSocket *m_connection = nullptr;
-    std::array<QMetaObject::Connection, 3> m_connectionLinks; // what Accept connected, undone by name
-    bool m_goneReported = false;                              // Closed is emitted once per connection
+    // One socket object for every accepted connection in turn, its signals connected once: a
+    // connection costs no object of its own.
+    QTcpSocket m_connection;
+    bool m_connected = false;
+    bool m_goneReported = false; // Closed is emitted once per connection
     KeepAlive m_keepAlive = defaultKeepAlive();
     int m_idleSeconds = 0;
     QTimer m_idleTimer;
