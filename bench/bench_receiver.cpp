@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -100,17 +101,44 @@ double median(std::vector<double> values)
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
+
+// A figure measured in alternating slices or rounds, the program's value beside its baseline's. Each
+// pair gives a ratio and the figure's ratio is their median, so that a slice which the machine's
+// other work slowed down, on one side only, does not move it.
+struct Paired {
+    std::vector<double> measured;
+    std::vector<double> baseline;
+
+    void add(double value, double base)
+    {
+        measured.push_back(value);
+        baseline.push_back(base);
+    }
+    double ratio() const
+    {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < measured.size(); ++i)
+            if (baseline[i] > 0)
+                ratios.push_back(measured[i] / baseline[i]);
+        return median(ratios);
+    }
+};
 
 struct Rate {
     double perSecond = 0;
     int frames = 0;
     int turnedAway = 0;
+    int refused = 0; // connection attempts refused before the port listened again
 };
 
 // One frame per connection for the given time; a frame counts once the peer has read it and let the
-// connection go. A connection turned away from a closing backlog is made again.
+// connection go. A connection turned away from a closing backlog is made again. Both programs listen
+// again only after the peer has seen its connection close, so the next connection may be refused for
+// a few microseconds: it is tried again at once, so that this race costs either side microseconds
+// rather than a sleep, and is counted.
 Rate rejectedAlone(quint16 port, double seconds)
 {
     const QByteArray frame = KnownFrames::remote3Now(0, 0x7FFFF); // a code no remote expects
@@ -118,7 +146,7 @@ Rate rejectedAlone(quint16 port, double seconds)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < seconds * 1000) {
-        RawConnection client = RawConnection::connectTo(port);
+        RawConnection client = RawConnection::connectTo(port, 5000, &rate.refused, 0);
         if (!client.isOpen() || !client.send(frame)) {
             ++rate.turnedAway;
             continue;
@@ -185,14 +213,6 @@ qint64 stream(quint16 port, qint64 frames, int connections)
     return sent;
 }
 
-// Adds one slice's rate into a running mean of slices.
-void addSlice(Rate &total, const Rate &slice, int slices)
-{
-    total.frames += slice.frames;
-    total.turnedAway += slice.turnedAway;
-    total.perSecond += slice.perSecond / slices;
-}
-
 constexpr int Slices = 8;
 constexpr int StartRounds = 8; // the first round of each only warms caches
 
@@ -201,16 +221,18 @@ void settle()
     QThread::msleep(500);
 }
 
-// User and system CPU time a process has used so far, in microseconds.
+// CPU time a process has used so far, all its threads, in microseconds: the scheduler's own count in
+// nanoseconds, since the clock ticks of /proc/PID/stat (10 ms) are too coarse for a slice.
 double cpuMicroseconds(const QProcess &process)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble(); // utime, stime
-    return ticks * 1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(process.processId()));
+    double nanoseconds = 0;
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly))
+            nanoseconds += schedstat.readAll().split(' ').value(0).toDouble();
+    }
+    return nanoseconds / 1e3;
 }
 
 qint64 rssKb(const QProcess &process)
@@ -233,29 +255,38 @@ int libraryCount(const QProcess &process)
     return static_cast<int>(files.size());
 }
 
-// Rejected frames against the bare reader in alternating slices, with the CPU each side spent per frame.
+// Rejected frames against the bare reader in alternating slices, with the CPU each side spent per
+// frame. One slice each first only warms both up.
 struct RejectedFigures {
-    Rate receiver;
-    Rate reader;
-    double receiverCpu = 0;
-    double readerCpu = 0;
+    Paired rate;
+    Paired cpu;
+    int receiverFrames = 0;
+    int readerFrames = 0;
+    int turnedAway = 0;
+    int receiverRefused = 0;
+    int readerRefused = 0;
 };
 
 RejectedFigures measureRejected(QProcess &receiver, quint16 port, QProcess &reader, quint16 readerPort, double seconds)
 {
     RejectedFigures figures;
-    double receiverCpu = 0;
-    double readerCpu = 0;
+    rejectedAlone(port, seconds / Slices);
+    rejectedAlone(readerPort, seconds / Slices);
     for (int slice = 0; slice < Slices; ++slice) {
         double before = cpuMicroseconds(receiver);
-        addSlice(figures.receiver, rejectedAlone(port, seconds / Slices), Slices);
-        receiverCpu += cpuMicroseconds(receiver) - before;
+        const Rate ours = rejectedAlone(port, seconds / Slices);
+        const double ourCpu = cpuMicroseconds(receiver) - before;
         before = cpuMicroseconds(reader);
-        addSlice(figures.reader, rejectedAlone(readerPort, seconds / Slices), Slices);
-        readerCpu += cpuMicroseconds(reader) - before;
+        const Rate bare = rejectedAlone(readerPort, seconds / Slices);
+        const double bareCpu = cpuMicroseconds(reader) - before;
+        figures.rate.add(ours.perSecond, bare.perSecond);
+        figures.cpu.add(ourCpu / std::max(1, ours.frames), bareCpu / std::max(1, bare.frames));
+        figures.receiverFrames += ours.frames;
+        figures.readerFrames += bare.frames;
+        figures.turnedAway += ours.turnedAway;
+        figures.receiverRefused += ours.refused;
+        figures.readerRefused += bare.refused;
     }
-    figures.receiverCpu = receiverCpu / std::max(1, figures.receiver.frames);
-    figures.readerCpu = readerCpu / std::max(1, figures.reader.frames);
     return figures;
 }
 
@@ -437,17 +468,35 @@ struct Row {
     double baseline;
     const char *unit;
     const char *target;
-    std::optional<bool> met; // none: reported without a target
+    std::optional<bool> met;       // none: reported without a target
+    std::optional<double> ratio{}; // none: measured over baseline
 };
 
 void printRow(const Row &row)
 {
-    const double ratio = row.baseline != 0 ? row.measured / row.baseline : 0;
+    const double ratio = row.ratio ? *row.ratio : row.baseline != 0 ? row.measured / row.baseline : 0;
     std::printf("%-50s %11.1f %11.1f %-9s %6.2f   %-11s %s\n", row.figure, row.measured, row.baseline, row.unit, ratio,
                 row.target,
                 !row.met   ? ""
                 : *row.met ? "met"
                            : "MISSED");
+}
+
+// A paired figure: the medians of both sides, and the median of the pairs' ratios, which the target
+// (at most or at least) is checked against.
+void printPaired(const char *figure, const Paired &paired, const char *unit, std::optional<double> target = {},
+                 bool atMost = true)
+{
+    const double ratio = paired.ratio();
+    std::optional<bool> met;
+    std::string targetText = "-";
+    if (target) {
+        met = atMost ? ratio <= *target : ratio >= *target;
+        char text[32];
+        std::snprintf(text, sizeof text, "%s %g", atMost ? "<=" : ">=", *target);
+        targetText = text;
+    }
+    printRow({figure, median(paired.measured), median(paired.baseline), unit, targetText.c_str(), met, ratio});
 }
 
 void printSkipped(const char *figure, const QString &why)
@@ -489,7 +538,8 @@ int main(int argc, char *argv[])
     }
 
     // Start-up, the three programs in turn.
-    std::vector<double> receiverStart, bareStart, smallStart, paddedStart;
+    Paired start;  // the receiver against the bare window
+    Paired padded; // the 1 MB file against the small one
     for (int round = 0; round < StartRounds; ++round) {
         QProcess a;
         const auto r = startAndTime(a, receiverExe, {}, port, receiver.folder());
@@ -509,16 +559,15 @@ int main(int argc, char *argv[])
             return 1;
         }
         if (round > 0) {
-            receiverStart.push_back(r->accepting);
-            bareStart.push_back(w->accepting);
-            smallStart.push_back(s->accepting);
-            paddedStart.push_back(p->accepting);
+            start.add(r->accepting, w->accepting);
+            padded.add(p->accepting, s->accepting);
         }
     }
 
     // Start-up while the name server never answers: the same settings with and without a
     // public-address page on a host name, both run through ip netns exec in the same namespace.
-    std::vector<double> normalServe, silentServe, normalAccept, silentAccept;
+    Paired silentServe;  // until served, with the page against without
+    Paired silentAccept; // until the port accepts
     QString silentSkipped;
     int silentQueries = 0;
     {
@@ -550,10 +599,8 @@ int main(int argc, char *argv[])
                 if (!normal || !silent) {
                     silentSkipped = QStringLiteral("the receiver did not start serving in the namespace");
                 } else if (round > 0) {
-                    normalAccept.push_back(normal->accepting);
-                    normalServe.push_back(normal->serving);
-                    silentAccept.push_back(silent->accepting);
-                    silentServe.push_back(silent->serving);
+                    silentAccept.add(silent->accepting, normal->accepting);
+                    silentServe.add(silent->serving, normal->serving);
                 }
             }
         }
@@ -619,11 +666,17 @@ int main(int argc, char *argv[])
     // by the bare server: its file says where it stands.
     bareCode = IniText::value(readWholeFile(durableIni), RollingCodeSection, Remote3).value_or(QString()).toLongLong();
     qint64 code = 1;
-    Rate accepted;
-    Rate bareDurable;
+    Paired accepted;
+    int acceptedFrames = 0;
+    int bareDurableFrames = 0;
+    acceptedInTurn(port, receiver.iniPath(), code, seconds / Slices);
+    acceptedInTurn(durablePort, durableIni, bareCode, seconds / Slices);
     for (int slice = 0; slice < Slices; ++slice) {
-        addSlice(accepted, acceptedInTurn(port, receiver.iniPath(), code, seconds / Slices), Slices);
-        addSlice(bareDurable, acceptedInTurn(durablePort, durableIni, bareCode, seconds / Slices), Slices);
+        const Rate ours = acceptedInTurn(port, receiver.iniPath(), code, seconds / Slices);
+        const Rate bare = acceptedInTurn(durablePort, durableIni, bareCode, seconds / Slices);
+        accepted.add(ours.perSecond, bare.perSecond);
+        acceptedFrames += ours.frames;
+        bareDurableFrames += bare.frames;
     }
 
     // "Salva": every flag of the remotes set through SettingsFile and committed once, against one
@@ -674,38 +727,27 @@ int main(int argc, char *argv[])
     std::printf("%-50s %11s %11s %-9s %6s   %-11s %s\n", "figure", "receiver", "baseline", "unit", "ratio", "target",
                 "");
 
-    const double startReceiver = median(receiverStart);
-    const double startBare = median(bareStart);
-    printRow({"start-up to the port accepting (vs window+label)", startReceiver, startBare, "ms", "<= 1.3",
-              startReceiver <= 1.3 * startBare});
+    printPaired("start-up to the port accepting (vs window+label)", start, "ms", 1.3, true);
     printRow({"resident memory after start-up (vs window+label)", double(receiverRssStart), double(windowRssStart),
               "kB", "<= 1.2", receiverRssStart <= 1.2 * windowRssStart});
     printRow({"  shared libraries mapped (vs window+label)", double(receiverLibraries), double(windowLibraries),
               "files", "-", std::nullopt});
-    printRow({"start-up with a 1 MB settings file (vs small)", median(paddedStart), median(smallStart), "ms", "<= 3",
-              median(paddedStart) <= 3 * median(smallStart)});
+    printPaired("start-up with a 1 MB settings file (vs small)", padded, "ms", 3, true);
     if (silentSkipped.isEmpty()) {
-        printRow({"start-up, silent name server, until served", median(silentServe), median(normalServe), "ms",
-                  "<= 1.2", median(silentServe) <= 1.2 * median(normalServe)});
-        printRow(
-            {"  the same until the port accepts", median(silentAccept), median(normalAccept), "ms", "-", std::nullopt});
+        printPaired("start-up, silent name server, until served", silentServe, "ms", 1.2, true);
+        printPaired("  the same until the port accepts", silentAccept, "ms");
     } else {
         printSkipped("start-up with a silent name server", silentSkipped);
     }
-    printRow({"rejected frames, each alone (vs bare reader)", rejected.receiver.perSecond, rejected.reader.perSecond,
-              "frames/s", ">= 0.9", rejected.receiver.perSecond >= 0.9 * rejected.reader.perSecond});
-    printRow({"  CPU per rejected frame (vs bare reader)", rejected.receiverCpu, rejected.readerCpu, "us", "<= 1.3",
-              rejected.receiverCpu <= 1.3 * rejected.readerCpu});
+    printPaired("rejected frames, each alone (vs bare reader)", rejected.rate, "frames/s", 0.9, false);
+    printPaired("  CPU per rejected frame (vs bare reader)", rejected.cpu, "us", 1.3, true);
     if (oneCoreSkipped.isEmpty()) {
-        printRow({"rejected frames, client on the same core", oneCore.receiver.perSecond, oneCore.reader.perSecond,
-                  "frames/s", "-", std::nullopt});
-        printRow(
-            {"  CPU per rejected frame, one core", oneCore.receiverCpu, oneCore.readerCpu, "us", "-", std::nullopt});
+        printPaired("rejected frames, client on the same core", oneCore.rate, "frames/s");
+        printPaired("  CPU per rejected frame, one core", oneCore.cpu, "us");
     } else {
         printSkipped("rejected frames on one core", oneCoreSkipped);
     }
-    printRow({"accepted frames (vs bare durable server)", accepted.perSecond, bareDurable.perSecond, "frames/s",
-              ">= 0.85", accepted.perSecond >= 0.85 * bareDurable.perSecond});
+    printPaired("accepted frames (vs bare durable server)", accepted, "frames/s", 0.85, false);
     printRow({"\"Salva\" of 128 flags (vs one durable replace)", median(salva) / 1000, median(oneReplace) / 1000, "ms",
               "-", std::nullopt});
     printRow({"memory growth over the frames alone", double(receiverRssAlone - receiverRssStart),
@@ -713,11 +755,13 @@ int main(int argc, char *argv[])
               receiverRssAlone - receiverRssStart <= 1024});
     printRow({"memory growth after all frames (streamed too)", double(receiverRssEnd - receiverRssStart),
               double(windowRssEnd - windowRssStart), "kB", "<= 1024 kB", receiverRssEnd - receiverRssStart <= 1024});
-    std::printf("\nframes: %d rejected alone (%d turned away and sent again), %d read by the bare reader; "
+    std::printf("\nframes: %d rejected alone (%d turned away and sent again, %d connections refused before the port "
+                "listened again), %d read by the bare reader (%d refused); "
                 "%d accepted, %d taken by the bare durable server; on one core %d and %d; "
                 "%d name queries swallowed; %llu file replace(s) per \"Salva\"; receiver %s\n",
-                rejected.receiver.frames, rejected.receiver.turnedAway, rejected.reader.frames, accepted.frames,
-                bareDurable.frames, oneCore.receiver.frames, oneCore.reader.frames, silentQueries,
+                rejected.receiverFrames, rejected.turnedAway, rejected.receiverRefused, rejected.readerFrames,
+                rejected.readerRefused, acceptedFrames, bareDurableFrames, oneCore.receiverFrames,
+                oneCore.readerFrames, silentQueries,
                 static_cast<unsigned long long>(replacesPerSalva), receiverAlive ? "still running" : "GONE");
 
     if (!receiverAlive)

@@ -52,8 +52,11 @@ public:
     // connection, so a refusal only means "not yet": it is retried until the deadline. Now and then
     // the kernel leaves a loopback SYN unanswered (a port of a recent connection meeting its old
     // TIME_WAIT) and would retry only after a second; such an attempt is given up after 50 ms and
-    // made anew. retries counts both, for the report.
-    static RawConnection connectTo(quint16 port, int timeoutMs = 5000, int *retries = nullptr)
+    // made anew. retries counts both, for the report. A refused attempt is made again after
+    // retryDelayUs; with 0 at once (after yielding the processor), for a client that measures how
+    // soon the port listens again.
+    static RawConnection connectTo(quint16 port, int timeoutMs = 5000, int *retries = nullptr,
+                                   int retryDelayUs = 200)
     {
         const QDeadlineTimer deadline(timeoutMs);
         sockaddr_in address{};
@@ -92,8 +95,12 @@ public:
             }
             if (retries)
                 ++*retries;
-            if (error != ETIMEDOUT)
-                QThread::usleep(200);
+            if (error != ETIMEDOUT) {
+                if (retryDelayUs > 0)
+                    QThread::usleep(static_cast<unsigned long>(retryDelayUs));
+                else
+                    QThread::yieldCurrentThread();
+            }
         } while (!deadline.hasExpired());
         return {};
     }
