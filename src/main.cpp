@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
 {
     // A write to a reader that has gone (a closed terminal or log pipe) must fail, not end the receiver.
     std::signal(SIGPIPE, SIG_IGN);
+    DesktopLog::installLineWriter();
 
     // Without any display the receiver still runs and serves frames, on the offscreen platform.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&

@@ -117,7 +117,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
 
         const QString log = receiver.errorText();
-        const QString from = QStringLiteral("arrival from 127.0.0.1 ");
+        // Each arrival a whole line of its own, under its category.
+        const QString from = QStringLiteral("\nquorvantel.reception: arrival from 127.0.0.1 ");
         const QStringList expected{
             from + QStringLiteral("5 bytes: refused, wrong length (not 19 bytes in one arrival)"),
             from + QStringLiteral("19 bytes: accepted, remote 3 channel 1 next code 2"),
@@ -136,6 +137,21 @@ private slots:
             QVERIFY2(found >= 0, qPrintable(line + QStringLiteral("\n--- log:\n") + log));
             at = found + line.size();
         }
+    }
+
+    // A format of the user's own choosing is honoured, as in any Qt program.
+    void messagePatternIsHonoured()
+    {
+        ReceiverHarness receiver;
+        QVERIFY(receiver.isValid());
+        const quint16 port = ReceiverHarness::freePort();
+        QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3})));
+        receiver.setEnvironment(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type}|%{category}|%{message}"));
+        receiver.captureErrors();
+        QVERIFY(receiver.start(port));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            receiver.errorText().contains(QStringLiteral("info|quorvantel.reception|listening on port %1").arg(port)),
+            10000);
     }
 };
 
