@@ -760,9 +760,9 @@ int main(int argc, char *argv[])
                 "%d accepted, %d taken by the bare durable server; on one core %d and %d; "
                 "%d name queries swallowed; %llu file replace(s) per \"Salva\"; receiver %s\n",
                 rejected.receiverFrames, rejected.turnedAway, rejected.receiverRefused, rejected.readerFrames,
-                rejected.readerRefused, acceptedFrames, bareDurableFrames, oneCore.receiverFrames,
-                oneCore.readerFrames, silentQueries,
-                static_cast<unsigned long long>(replacesPerSalva), receiverAlive ? "still running" : "GONE");
+                rejected.readerRefused, acceptedFrames, bareDurableFrames, oneCore.receiverFrames, oneCore.readerFrames,
+                silentQueries, static_cast<unsigned long long>(replacesPerSalva),
+                receiverAlive ? "still running" : "GONE");
 
     if (!receiverAlive)
         std::fprintf(stderr, "the receiver ended: %s, code %d\n",

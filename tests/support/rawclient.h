@@ -55,8 +55,7 @@ public:
     // made anew. retries counts both, for the report. A refused attempt is made again after
     // retryDelayUs; with 0 at once (after yielding the processor), for a client that measures how
     // soon the port listens again.
-    static RawConnection connectTo(quint16 port, int timeoutMs = 5000, int *retries = nullptr,
-                                   int retryDelayUs = 200)
+    static RawConnection connectTo(quint16 port, int timeoutMs = 5000, int *retries = nullptr, int retryDelayUs = 200)
     {
         const QDeadlineTimer deadline(timeoutMs);
         sockaddr_in address{};
