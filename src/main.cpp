@@ -23,6 +23,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    QApplication::setStyle(AppIcons::styleWithDeferredPictures());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(QUORVANTEL_VERSION_MAJOR)

@@ -1,9 +1,15 @@
 #include "desktop/appicons.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+
+#include <functional>
+#include <optional>
 
 namespace AppIcons {
 
@@ -11,72 +17,110 @@ namespace {
 
 const QString Folder = QStringLiteral(":/quorvantel/icons");
 
-// One drawing's bitmaps, rendered at build time as ":/quorvantel/icons/NAME-SIZE.png". They are read
-// only when a size is first asked for, which a window manager does once the window is shown, so that
-// start-up decodes nothing; and they are read as PNG by name, since a reader left to guess the format
-// would load every image plugin of the system to ask it first. The icon scales the nearest size for
-// any other.
-class RenderedIconEngine final : public QIconEngine
+// An icon made only when a size of it is first asked for, which a window manager does once the
+// window is shown: until then it costs nothing. The sizes it offers are known beforehand.
+class DeferredIconEngine final : public QIconEngine
 {
 public:
-    explicit RenderedIconEngine(const QString &name) : m_prefix(name + QLatin1Char('-'))
+    DeferredIconEngine(std::function<QIcon()> make, QList<QSize> sizes)
+        : m_make(std::move(make)), m_sizes(std::move(sizes))
     {
-        for (const QString &file : QDir(Folder).entryList({m_prefix + QStringLiteral("*.png")}, QDir::Files)) {
-            bool isSize = false;
-            const int size = QStringView(file).sliced(m_prefix.size()).chopped(4).toInt(&isSize);
-            if (isSize)
-                m_sizes.append(QSize(size, size));
-        }
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return decoded().pixmap(size, mode, state);
+        return made().pixmap(size, mode, state);
     }
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        decoded().paint(painter, rect, Qt::AlignCenter, mode, state);
+        made().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return decoded().actualSize(size, mode, state);
+        return made().actualSize(size, mode, state);
     }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return m_sizes; }
-    bool isNull() override { return m_sizes.isEmpty(); }
-    QIconEngine *clone() const override { return new RenderedIconEngine(*this); }
-    QString key() const override { return QStringLiteral("RenderedIconEngine"); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_sizes.isEmpty() ? made().availableSizes(mode, state) : m_sizes;
+    }
+    // Not made just to be asked: an icon waiting to be made counts as one.
+    bool isNull() override { return m_icon ? m_icon->isNull() : false; }
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
 
 private:
-    const QIcon &decoded()
+    const QIcon &made()
     {
-        if (m_icon.isNull()) {
-            for (const QSize &size : std::as_const(m_sizes)) {
-                QImageReader reader(
-                    QDir(Folder).filePath(m_prefix + QString::number(size.width()) + QStringLiteral(".png")), "png");
-                reader.setAutoDetectImageFormat(false);
-                const QImage image = reader.read();
-                if (!image.isNull())
-                    m_icon.addPixmap(QPixmap::fromImage(image));
-            }
-        }
-        return m_icon;
+        if (!m_icon && m_make)
+            m_icon = m_make();
+        return *m_icon;
     }
 
-    QString m_prefix;
-    QList<QSize> m_sizes;
-    QIcon m_icon; // all sizes, once one was asked for
+    std::function<QIcon()> m_make;
+    QList<QSize> m_sizes; // empty: whatever the made icon has
+    std::optional<QIcon> m_icon;
+};
+
+// One drawing's bitmaps, rendered at build time as ":/quorvantel/icons/NAME-SIZE.png", read as PNG by
+// name: a reader left to guess the format would load every image plugin of the system to ask it
+// first. The icon scales the nearest size for any other.
+QIcon rendered(const QString &name)
+{
+    const QString prefix = name + QLatin1Char('-');
+    QList<QSize> sizes;
+    for (const QString &file : QDir(Folder).entryList({prefix + QStringLiteral("*.png")}, QDir::Files)) {
+        bool isSize = false;
+        const int size = QStringView(file).sliced(prefix.size()).chopped(4).toInt(&isSize);
+        if (isSize)
+            sizes.append(QSize(size, size));
+    }
+    auto decode = [prefix, sizes] {
+        QIcon icon;
+        for (const QSize &size : sizes) {
+            QImageReader reader(QDir(Folder).filePath(prefix + QString::number(size.width()) + QStringLiteral(".png")),
+                                "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (!image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image));
+        }
+        return icon;
+    };
+    return QIcon(new DeferredIconEngine(decode, sizes));
+}
+
+class DeferredPicturesStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (which != SP_ToolBarHorizontalExtensionButton && which != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        const QPointer<QStyle> base = baseStyle();
+        return QIcon(new DeferredIconEngine(
+            [base, which] { return base ? base->standardIcon(which, nullptr, nullptr) : QIcon(); }, {}));
+    }
 };
 
 } // namespace
 
 QIcon window()
 {
-    return QIcon(new RenderedIconEngine(QStringLiteral("semaforo")));
+    return rendered(QStringLiteral("semaforo"));
 }
 
 QIcon tray()
 {
-    return QIcon(new RenderedIconEngine(QStringLiteral("semaforo-tray")));
+    return rendered(QStringLiteral("semaforo-tray"));
+}
+
+QStyle *styleWithDeferredPictures()
+{
+    // A style of its own, made by name: the proxy takes ownership of it, and the application's own
+    // style object goes once this one is set.
+    return new DeferredPicturesStyle(QApplication::style()->name());
 }
 
 } // namespace AppIcons

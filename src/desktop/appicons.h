@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+class QStyle;
+
 // The program's pictures, from the resources built into the desktop library.
 namespace AppIcons {
 
@@ -9,5 +11,11 @@ namespace AppIcons {
 QIcon window();
 // Its square version with a light outline, for the notification area only.
 QIcon tray();
+
+// The application's style, with the picture of the menu bar's overflow button read only when the
+// button is first drawn. The stock picture is read through an image reader that loads every image
+// plugin of the system first, about a millisecond at every start-up, for a button that shows only
+// when the menu bar is too narrow for its menus. Everything else is the style's own.
+QStyle *styleWithDeferredPictures();
 
 } // namespace AppIcons
