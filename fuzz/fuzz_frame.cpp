@@ -1,6 +1,7 @@
 // Any bytes as one data arrival on the command port, judged against a receiver that the input's last
 // bytes describe. Aborts when a verdict breaks what the receiver relies on, or differs from a small
-// independent judgement kept here.
+// independent judgement kept here, or when the arrival's log line could be broken or forged by what
+// the peer sent.
 //
 // Input layout: the arrival's bytes, then a 12-byte trailer (inputs shorter than that are all arrival,
 // judged by receiver 1 at 10:15 with every remote enabled and code 1 expected):
@@ -11,6 +12,7 @@
 //   11    flags: 1 receiver number, 2 expected code and 4 minute taken from the frame itself (so that
 //         acceptances are reached); 8 bytesTotal one off the arrival's size
 #include "frame/commandframe.h"
+#include "reception/receptionlog.h"
 
 #include <QString>
 
@@ -109,6 +111,36 @@ Outcome referenceOutcome(const std::uint8_t *frame, std::size_t size, int bytesT
     return Outcome::Accepted;
 }
 
+// The log line of an arrival is one line of printable ASCII whatever came, and shows the arrival so
+// that it reads back to exactly the bytes that came (or, for more than two frames' worth, not at all).
+void checkLogLine(const QString &text, int bytesTotal, const CommandFrame::Verdict &verdict)
+{
+    const QString line = ReceptionLog::arrivalLine(QStringLiteral("192.0.2.1"), bytesTotal, verdict, text);
+    for (const QChar c : line)
+        require(c.unicode() >= 0x20 && c.unicode() < 0x7F);
+    if (text.size() > 2 * CommandFrame::Length) {
+        require(line.endsWith(QStringLiteral(" - (not shown)")));
+        return;
+    }
+    const qsizetype start = line.indexOf(QStringLiteral(" - \"")) + 4;
+    require(start >= 4 && line.endsWith(QLatin1Char('"')));
+    QString shown;
+    for (qsizetype i = start; i < line.size() - 1; ++i) {
+        if (line.at(i) != QLatin1Char('\\')) {
+            require(line.at(i) != QLatin1Char('"'));
+            shown += line.at(i);
+            continue;
+        }
+        require(i + 3 < line.size() - 1 && line.at(i + 1) == QLatin1Char('x'));
+        const int high = hexValue(static_cast<std::uint8_t>(line.at(i + 2).unicode()));
+        const int low = hexValue(static_cast<std::uint8_t>(line.at(i + 3).unicode()));
+        require(high >= 0 && low >= 0);
+        shown += QChar(high * 16 + low);
+        i += 3;
+    }
+    require(shown == text);
+}
+
 void checkRoundTrip(const Fields &fields)
 {
     const QString frame = CommandFrame::encode(fields);
@@ -169,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const CommandFrame::Verdict verdict = CommandFrame::judge(text, bytesTotal, receiver);
     require(verdict.outcome == referenceOutcome(data, frameSize, bytesTotal, setup));
+    checkLogLine(text, bytesTotal, verdict);
 
     // What a 19-character text decodes to, re-encoded, is that text in upper case but for the check digit.
     require(decoded.has_value() == (frameSize == 19 && referenceFields(data).has_value()));
