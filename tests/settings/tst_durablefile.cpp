@@ -10,8 +10,11 @@
 
 #include <csignal>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -146,6 +149,37 @@ private slots:
         QVERIFY(!result.written);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(contents(path), QByteArray("[Quorvantel]\nPorta=100\n"));
+        QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("Quorvantel.ini")});
+    }
+    // Where the new file cannot be written unnamed and named afterwards (here /proc is hidden, as in
+    // some containers), it is written under a name of its own from the start, with the same result.
+    void replacesWithoutProc()
+    {
+        if (::geteuid() != 0)
+            QSKIP("hiding /proc needs a mount namespace, which needs root");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Quorvantel.ini"));
+        QVERIFY(DurableFile::replace(path, "old\n"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // 3: no namespace here; the parent skips.
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", "/proc", "tmpfs", 0, nullptr) != 0)
+                ::_exit(3);
+            ::_exit(DurableFile::replace(path, "new\n") ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            QSKIP("cannot make a mount namespace here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(contents(path), QByteArray("new\n"));
+        QCOMPARE(static_cast<int>(statOf(path).st_mode & 07777), 0640);
         QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("Quorvantel.ini")});
     }
 };
