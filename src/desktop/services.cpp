@@ -1,7 +1,5 @@
 #include "desktop/services.h"
 
-#include "reception/localclock.h"
-
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMessageBox>
@@ -53,7 +51,6 @@ Services realServices()
 {
     Services services;
     services.showMessage = &showMessageBox;
-    services.clock = [clock = std::make_shared<LocalClock>()] { return clock->now(); };
     services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
     services.soundPlayer = std::make_shared<ChannelActions::SystemSoundPlayer>();
     services.socketLayer = std::make_shared<TCP_IP::SystemSocketLayer>();

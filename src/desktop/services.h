@@ -15,7 +15,7 @@
 // in fakes for whatever would block or reach outside the machine.
 struct Services {
     Messages::ShowMessage showMessage;
-    std::function<QTime()> clock;
+    std::function<QTime()> clock; // the wall clock (the reception's own) when empty
     std::shared_ptr<ChannelActions::ProcessStarter> processStarter;
     std::shared_ptr<ChannelActions::SoundPlayer> soundPlayer;
     std::shared_ptr<CodeStore> codes; // the settings file's code table when empty

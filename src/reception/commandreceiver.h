@@ -65,7 +65,7 @@ class CommandReceiver : public QObject
 
 public:
     struct Services {
-        std::function<QTime()> clock;        // local time of day
+        std::function<QTime()> clock;        // local time of day; the wall clock when empty
         std::function<qint64()> monotonicMs; // for the refusal limit; a steady clock when empty
         std::shared_ptr<ChannelActions::ProcessStarter> processStarter;
         std::shared_ptr<ChannelActions::SoundPlayer> soundPlayer;
