@@ -38,14 +38,6 @@ void appendShown(QString &line, const QString &received)
 
 } // namespace
 
-QString shownArrival(const QString &received)
-{
-    QString shown;
-    shown.reserve(4 * received.size() + 2);
-    appendShown(shown, received);
-    return shown;
-}
-
 QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::Verdict &verdict,
                     const QString &received)
 {

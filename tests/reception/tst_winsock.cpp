@@ -136,7 +136,9 @@ void TestWinsock::arrivalsAsTheLogShowsThem()
 {
     QFETCH(QByteArray, received);
     QFETCH(QString, shown);
-    QCOMPARE(ReceptionLog::shownArrival(QString::fromLatin1(received)), shown);
+    const QString line = ReceptionLog::arrivalLine(QStringLiteral("127.0.0.1"), static_cast<int>(received.size()),
+                                                   CommandFrame::Verdict{}, QString::fromLatin1(received));
+    QCOMPARE(line.sliced(line.indexOf(QStringLiteral(" - ")) + 3), shown);
 }
 
 void TestWinsock::portFromText_data()
