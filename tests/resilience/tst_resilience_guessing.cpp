@@ -52,13 +52,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             receiver.errorText().contains(QStringLiteral("127.0.0.1 shut out: 10 refused frames within 60 s")), 5000);
 
-        // The right code from the guesser: the connection is closed at once, nothing read or done.
-        QTcpSocket guesser;
-        guesser.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(guesser.waitForConnected(5000));
-        guesser.write(KnownFrames::remote3Now(0, 1));
-        guesser.waitForBytesWritten(1000);
-        QTRY_COMPARE_WITH_TIMEOUT(guesser.state(), QAbstractSocket::UnconnectedState, 2000);
+        // The guesser's connection is closed at once, whatever it sends; nothing is read or done.
+        const auto sendFromGuesserAndSeeItClosed = [port](const QByteArray &frame) {
+            QTcpSocket guesser;
+            guesser.connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(guesser.waitForConnected(5000));
+            guesser.write(frame);
+            guesser.waitForBytesWritten(1000);
+            QTRY_COMPARE_WITH_TIMEOUT(guesser.state(), QAbstractSocket::UnconnectedState, 2000);
+        };
+
+        // The right code from the guesser.
+        sendFromGuesserAndSeeItClosed(KnownFrames::remote3Now(0, 1));
+        if (QTest::currentTestFailed())
+            return;
 
         // Another sender is served as usual.
         QVERIFY(receiver.sendFrom(Other, KnownFrames::remote3Now(0, 1)));
@@ -68,12 +75,9 @@ private slots:
 
         // The guesser's next connection with the next valid code is still turned away.
         QVERIFY(QFile::remove(marker));
-        QTcpSocket again;
-        again.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(again.waitForConnected(5000));
-        again.write(KnownFrames::remote3Now(0, 2));
-        again.waitForBytesWritten(1000);
-        QTRY_COMPARE_WITH_TIMEOUT(again.state(), QAbstractSocket::UnconnectedState, 2000);
+        sendFromGuesserAndSeeItClosed(KnownFrames::remote3Now(0, 2));
+        if (QTest::currentTestFailed())
+            return;
         QThread::msleep(300);
         QCOMPARE(receiver.setting(Section, Key), QStringLiteral("2"));
         QVERIFY(!QFileInfo::exists(marker));
