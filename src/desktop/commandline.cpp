@@ -45,7 +45,7 @@ std::optional<int> apply(const QStringList &arguments)
     // Without --settings, a file anywhere but beside the executable is in the user's folder.
     const bool userFolder =
         !parser.isSet(settingsOption) &&
-        settings != SettingsLocation::portablePath(inputs.applicationDir, inputs.executableBaseName);
+        settings != SettingsLocation::portablePath(inputs.applicationDir, SettingsLocation::FileBaseName);
     SettingsLocation::setCurrentFile(settings, userFolder);
     qCInfo(lcDesktop).noquote() << "Quorvantel" << QCoreApplication::applicationVersion() << "starting, pid"
                                 << QCoreApplication::applicationPid() << "- settings file:" << settings;

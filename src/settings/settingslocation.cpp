@@ -33,9 +33,9 @@ QString configHome(const Inputs &inputs)
 
 } // namespace
 
-QString portablePath(const QString &applicationDir, const QString &executableBaseName)
+QString portablePath(const QString &applicationDir, const QString &baseName)
 {
-    return applicationDir + QLatin1Char('/') + executableBaseName + QStringLiteral(".ini");
+    return applicationDir + QLatin1Char('/') + baseName + QStringLiteral(".ini");
 }
 
 bool runsInstalled(const Inputs &inputs)
@@ -48,22 +48,20 @@ QString resolve(const Inputs &inputs, const QString &explicitPath)
 {
     if (!explicitPath.isEmpty())
         return QFileInfo(explicitPath).absoluteFilePath();
-    const QString beside = portablePath(inputs.applicationDir, inputs.executableBaseName);
+    const QString beside = portablePath(inputs.applicationDir, FileBaseName);
     if (inputs.fileBesideExecutable || !runsInstalled(inputs))
         return beside;
     const QString config = configHome(inputs);
     // Without any home there is no user folder to use: beside the executable is all that is left.
     if (config.isEmpty())
         return beside;
-    return config + QLatin1Char('/') + ConfigFolderName + QLatin1Char('/') + inputs.executableBaseName +
-           QStringLiteral(".ini");
+    return config + QLatin1Char('/') + ConfigFolderName + QLatin1Char('/') + FileBaseName + QStringLiteral(".ini");
 }
 
 Inputs currentInputs()
 {
     Inputs inputs;
     inputs.applicationDir = QCoreApplication::applicationDirPath();
-    inputs.executableBaseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 #ifdef QUORVANTEL_INSTALLED_BINDIR
     // The executable's folder comes with symbolic links resolved; so must the one it is compared with.
     const QString bin = QStringLiteral(QUORVANTEL_INSTALLED_BINDIR);
@@ -72,7 +70,7 @@ Inputs currentInputs()
 #endif
     inputs.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     inputs.home = qEnvironmentVariable("HOME");
-    inputs.fileBesideExecutable = QFileInfo::exists(portablePath(inputs.applicationDir, inputs.executableBaseName));
+    inputs.fileBesideExecutable = QFileInfo::exists(portablePath(inputs.applicationDir, FileBaseName));
     return inputs;
 }
 

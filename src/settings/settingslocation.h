@@ -10,19 +10,21 @@ namespace SettingsLocation {
 
 // Everything the choice depends on, gathered by currentInputs() or given by a test.
 struct Inputs {
-    QString applicationDir;     // folder of the running executable
-    QString executableBaseName; // its file name without extension
-    QString installedBinDir;    // the bin folder of the install prefix, fixed at build time
-    QString xdgConfigHome;      // $XDG_CONFIG_HOME, may be empty
-    QString home;               // $HOME, may be empty
+    QString applicationDir;  // folder of the running executable
+    QString installedBinDir; // the bin folder of the install prefix, fixed at build time
+    QString xdgConfigHome;   // $XDG_CONFIG_HOME, may be empty
+    QString home;            // $HOME, may be empty
     bool fileBesideExecutable = false;
 };
 
 // Folder under the configuration folder that holds an installed receiver's settings.
 inline const QString ConfigFolderName = QStringLiteral("Quorvantel");
 
-// The settings file beside the executable: folder, "/", base name, ".ini".
-QString portablePath(const QString &applicationDir, const QString &executableBaseName);
+// The settings file's name without ".ini": one name whatever the executable is called.
+inline const QString FileBaseName = QStringLiteral("Quorvantel");
+
+// A settings file beside an executable: folder, "/", base name, ".ini".
+QString portablePath(const QString &applicationDir, const QString &baseName);
 
 // True when the executable runs from the folder it was installed to.
 bool runsInstalled(const Inputs &inputs);

@@ -72,7 +72,6 @@ void TestSettingsLocation::resolve()
 
     SettingsLocation::Inputs inputs;
     inputs.applicationDir = applicationDir;
-    inputs.executableBaseName = u"Quorvantel"_s;
     inputs.installedBinDir = installedBinDir;
     inputs.xdgConfigHome = xdgConfigHome;
     inputs.home = home;
@@ -86,8 +85,8 @@ void TestSettingsLocation::thisTestRunsPortable()
     const SettingsLocation::Inputs inputs = SettingsLocation::currentInputs();
     QVERIFY(!inputs.installedBinDir.isEmpty());
     QVERIFY(!SettingsLocation::runsInstalled(inputs));
-    QCOMPARE(SettingsLocation::resolve(inputs),
-             QCoreApplication::applicationDirPath() + u"/tst_settingslocation.ini"_s);
+    // Named the same whatever the executable is called.
+    QCOMPARE(SettingsLocation::resolve(inputs), QCoreApplication::applicationDirPath() + u"/Quorvantel.ini"_s);
 }
 
 void TestSettingsLocation::chosenFileIsTheProgramsFile()
