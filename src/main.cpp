@@ -25,6 +25,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(AppIcons::styleWithDeferredPictures());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program's name whatever its file is called: --version, the window class, screen readers.
+    QApplication::setApplicationName(QStringLiteral("Quorvantel"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(QUORVANTEL_VERSION_MAJOR)
                                             .arg(QUORVANTEL_VERSION_MINOR)
