@@ -522,7 +522,7 @@ int main(int argc, char *argv[])
     const quint16 port = ReceiverHarness::freePort();
     const QByteArray iniText = ReceiverHarness::withoutRefusalLimit(ReceiverHarness::iniText(port, {3}));
     receiver.writeIni(iniText);
-    const QString receiverExe = receiver.filePath(QStringLiteral("Quorvantel"));
+    const QString receiverExe = receiver.filePath(QStringLiteral("quorvantel"));
     QTemporaryDir bareFolder;
 
     // The same settings, named with --settings: once as they are, once with 1 MB of blank lines in

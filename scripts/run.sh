@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh run
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANTEL_TESTS=OFF >/dev/null
 cmake --build build/run --target Quorvantel
-exec build/run/src/Quorvantel "$@"
+exec build/run/src/quorvantel "$@"

@@ -52,7 +52,7 @@ check_installed_receiver() {
     local before
     before=$(ls -la --time-style=+ "$bindir" | sed 1d)
 
-    "${as_user[@]}" "${env_vars[@]}" "$bindir/Quorvantel" >"$work/receiver.out" 2>"$work/receiver.log" &
+    "${as_user[@]}" "${env_vars[@]}" "$bindir/quorvantel" >"$work/receiver.out" 2>"$work/receiver.log" &
     local pid=$!
     local ok=0
     for _ in $(seq 200); do

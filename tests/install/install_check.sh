@@ -14,7 +14,7 @@ cmake --install "$work/build" >/dev/null || { echo "FAIL: cmake --install"; exit
 
 id=io.github.quorvantel.Quorvantel
 status=0
-for file in bin/Quorvantel bin/quorvantel-tx \
+for file in bin/quorvantel bin/quorvantel-tx \
         share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
         share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
         share/icons/hicolor/256x256/apps/$id.png \
@@ -26,9 +26,9 @@ for size in 16 32 48 64 128 256; do
     file "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -q "PNG image data, $size x $size" \
         || { echo "FAIL: the ${size}px icon is no ${size}x$size PNG"; status=1; }
 done
-"$prefix/bin/Quorvantel" --version | grep -qx "Quorvantel [0-9.]*" || { echo "FAIL: Quorvantel --version"; status=1; }
+"$prefix/bin/quorvantel" --version | grep -qx "Quorvantel [0-9.]*" || { echo "FAIL: quorvantel --version"; status=1; }
 "$prefix/bin/quorvantel-tx" --version | grep -qx "quorvantel-tx [0-9.]*" || { echo "FAIL: quorvantel-tx --version"; status=1; }
-"$prefix/bin/Quorvantel" --help | grep -q -- "--settings" || { echo "FAIL: Quorvantel --help"; status=1; }
+"$prefix/bin/quorvantel" --help | grep -q -- "--settings" || { echo "FAIL: quorvantel --help"; status=1; }
 
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$prefix/share/applications/$id.desktop" || { echo "FAIL: desktop-file-validate"; status=1; }

@@ -16,7 +16,7 @@ echo "package: $deb"
 id=io.github.quorvantel.Quorvantel
 status=0
 contents=$(dpkg-deb --contents "$deb")
-for file in ./usr/bin/Quorvantel ./usr/bin/quorvantel-tx ./usr/share/applications/$id.desktop \
+for file in ./usr/bin/quorvantel ./usr/bin/quorvantel-tx ./usr/share/applications/$id.desktop \
         ./usr/share/metainfo/$id.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
         ./usr/share/icons/hicolor/64x64/apps/$id.png ./usr/lib/systemd/user/quorvantel.service \
         ./usr/lib/systemd/system/quorvantel.service ./usr/share/doc/quorvantel/README.md; do
@@ -34,11 +34,11 @@ fi
 
 if [[ -n ${CI:-} && $(id -u) -eq 0 ]]; then
     if DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null; then
-        /usr/bin/Quorvantel --version || { echo "FAIL: /usr/bin/Quorvantel --version"; status=1; }
+        /usr/bin/quorvantel --version || { echo "FAIL: /usr/bin/quorvantel --version"; status=1; }
         check_installed_receiver /usr/bin || status=1
         [[ -e /usr/bin/Quorvantel.ini ]] && { echo "FAIL: a settings file in /usr/bin"; status=1; }
         DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quorvantel >/dev/null || { echo "FAIL: apt-get purge"; status=1; }
-        [[ -e /usr/bin/Quorvantel ]] && { echo "FAIL: /usr/bin/Quorvantel is still there after the purge"; status=1; }
+        [[ -e /usr/bin/quorvantel ]] && { echo "FAIL: /usr/bin/quorvantel is still there after the purge"; status=1; }
     else
         echo "FAIL: apt-get install $deb"; status=1
     fi

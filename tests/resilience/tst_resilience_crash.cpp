@@ -39,7 +39,7 @@ private slots:
         const QString section = QStringLiteral("Rolling Code");
         const QString key = QStringLiteral("003");
         const QRegularExpression temporaryName(QStringLiteral("^Quorvantel\\.ini\\..+$"));
-        const QStringList ownEntries{QStringLiteral("Quorvantel"), QStringLiteral("Quorvantel.ini"),
+        const QStringList ownEntries{QStringLiteral("quorvantel"), QStringLiteral("Quorvantel.ini"),
                                      QStringLiteral("config")};
 
         int code = 1;

@@ -100,8 +100,8 @@ private slots:
         // Nothing was left in the folder by the refused writes.
         QStringList entries = QDir(receiver.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         entries.sort();
-        QCOMPARE(entries, QStringList({QStringLiteral("Quorvantel"), QStringLiteral("Quorvantel.ini"),
-                                       QStringLiteral("config")}));
+        QCOMPARE(entries, QStringList({QStringLiteral("Quorvantel.ini"), QStringLiteral("config"),
+                                       QStringLiteral("quorvantel")}));
     }
 };
 

@@ -42,7 +42,7 @@ public:
     ReceiverHarness()
     {
         const QString source = QStringLiteral(QUORVANTEL_RECEIVER_EXE);
-        m_executable = m_dir.filePath(QStringLiteral("Quorvantel"));
+        m_executable = m_dir.filePath(QStringLiteral("quorvantel"));
         m_valid = m_dir.isValid() && QFile::copy(source, m_executable);
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     }

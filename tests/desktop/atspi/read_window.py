@@ -90,7 +90,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="quorvantel-atspi-")
     receiver = None
     try:
-        executable = os.path.join(folder, "Quorvantel")
+        executable = os.path.join(folder, "quorvantel")
         shutil.copy(receiver_source, executable)
         port = free_port()
         with open(os.path.join(folder, "Quorvantel.ini"), "w") as ini:
