@@ -11,15 +11,17 @@ namespace ChannelActions {
 namespace {
 
 // Beside the executable (a copied or unpacked folder), then where it is installed, then where the
-// build left it.
+// build left it (not in packages).
 QStringList moduleCandidates()
 {
     const QString name = QStringLiteral(QUORVANTEL_SOUND_MODULE_NAME);
     QStringList candidates;
     if (QCoreApplication::instance())
         candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-    candidates << QStringLiteral(QUORVANTEL_SOUND_MODULE_INSTALL_DIR) + QLatin1Char('/') + name
-               << QStringLiteral(QUORVANTEL_SOUND_MODULE_BUILD_PATH);
+    candidates << QStringLiteral(QUORVANTEL_SOUND_MODULE_INSTALL_DIR) + QLatin1Char('/') + name;
+#ifdef QUORVANTEL_SOUND_MODULE_BUILD_PATH
+    candidates << QStringLiteral(QUORVANTEL_SOUND_MODULE_BUILD_PATH);
+#endif
     return candidates;
 }
 

@@ -73,8 +73,10 @@ void keepOwnership(int fd, const QByteArray &target)
     };
     if (::fstat(fd, &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)) {
         // Not permitted for anyone but root: the file then belongs to the writer, as before.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid); // a group the writer is in may still be kept
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // A group the writer is in may still be kept; otherwise the writer's own group stays.
+            [[maybe_unused]] const int groupKept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
     }
     // After the change of owner, which clears the set-user and set-group bits.
     ::fchmod(fd, old.st_mode & 07777);
