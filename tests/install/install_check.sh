@@ -19,7 +19,8 @@ for file in bin/quorvantel bin/quorvantel-tx \
         share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
         share/icons/hicolor/256x256/apps/$id.png \
         lib/systemd/user/quorvantel.service lib/systemd/system/quorvantel.service \
-        share/doc/quorvantel/README.md; do
+        share/doc/quorvantel/README.md share/doc/quorvantel/copyright share/doc/quorvantel/changelog.gz \
+        share/man/man1/quorvantel.1.gz share/man/man1/quorvantel-tx.1.gz; do
     [[ -f $prefix/$file ]] || { echo "FAIL: $file is not installed"; status=1; }
 done
 for size in 16 32 48 64 128 256; do
@@ -59,6 +60,36 @@ if command -v systemd-analyze >/dev/null; then
     done
 else
     echo "SKIP: systemd-analyze is not installed (systemd)"
+fi
+
+# The desktop entry's StartupWMClass is the class of the receiver's window, so docks tie the
+# running window to the entry.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$id.desktop")
+if command -v Xvfb >/dev/null && command -v xprop >/dev/null; then
+    x=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 800x600x24 3>"$x/display" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do [[ -s $x/display ]] && break; sleep 0.1; done
+    display=:$(head -1 "$x/display")
+    printf '[Quorvantel]\nPorta=%s\n' "$(free_port)" >"$x/Quorvantel.ini"
+    env -i HOME="$x" XDG_CONFIG_HOME="$x" PATH=/usr/bin:/bin DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+        "$prefix/bin/quorvantel" --settings "$x/Quorvantel.ini" >/dev/null 2>&1 &
+    receiver=$!
+    class=""
+    for _ in $(seq 100); do
+        class=$(xprop -display "$display" -name Quorvantel WM_CLASS 2>/dev/null | sed -n 's/.*", "\(.*\)"$/\1/p')
+        [[ -n $class ]] && break
+        sleep 0.1
+    done
+    kill "$receiver" "$xvfb" 2>/dev/null; wait "$receiver" "$xvfb" 2>/dev/null
+    rm -rf "$x"
+    if [[ -n $wm_class && $class == "$wm_class" ]]; then
+        echo "StartupWMClass=$wm_class is the window's class"
+    else
+        echo "FAIL: StartupWMClass is '$wm_class', the window's class '$class'"; status=1
+    fi
+else
+    echo "SKIP: the window's class is not read: Xvfb or xprop (x11-utils) is not installed"
 fi
 
 check_installed_receiver "$prefix/bin" || status=1
