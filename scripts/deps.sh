@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any is missing.
-#   scripts/deps.sh run    what building and running the receiver need
-#   scripts/deps.sh test   that, and what the tests, benchmarks, fuzzing and packaging need (default)
+#   scripts/deps.sh run      what building and running the receiver need
+#   scripts/deps.sh package  that, and what making the Debian package needs (scripts/package.sh)
+#   scripts/deps.sh test     all that, and what the tests, benchmarks and fuzzing need (default)
 set -euo pipefail
 
 # Building and running.
@@ -10,7 +11,13 @@ run_packages=(
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
 )
 
-# Tests, benchmarks, fuzzing and the Debian package only.
+# Making the Debian package: dependencies from the linked libraries (dpkg-shlibdeps) and the date
+# of the Debian changelog without git (dpkg-parsechangelog), file types for CPack.
+package_packages=(
+    dpkg-dev file
+)
+
+# Tests, benchmarks and fuzzing only; lintian, hardening-check and man check the package.
 test_packages=(
     libbenchmark-dev
     pulseaudio pulseaudio-utils
@@ -18,13 +25,15 @@ test_packages=(
     xvfb xauth netcat-openbsd iproute2
     dbus at-spi2-core python3-pyatspi
     clang-format
-    desktop-file-utils appstream systemd dpkg-dev file ccache
+    desktop-file-utils appstream systemd ccache
+    lintian devscripts man-db x11-utils
 )
 
 case ${1:-test} in
     run) packages=("${run_packages[@]}") ;;
-    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: scripts/deps.sh [run|test]" >&2; exit 2 ;;
+    package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: scripts/deps.sh [run|package|test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package build/package/quorvantel_<version>_amd64.deb, for the prefix /usr.
-# Install it with: sudo apt-get install ./build/package/quorvantel_*.deb
+# Builds the Debian package build/package/quorvantel_<version>-<revision>_amd64.deb, for the prefix
+# /usr. The same commit gives the same package. Install it with:
+#   sudo apt-get install ./build/package/quorvantel_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh test
+scripts/deps.sh package
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANTEL_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+    -DQUORVANTEL_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
 cmake --build build/package -j 2
+rm -f build/package/*.deb
 (cd build/package && cpack -G DEB -B "$PWD")
-ls build/package/quorvantel_*.deb
+ls build/package/*.deb

@@ -1,9 +1,11 @@
 # Shared by the install and package checks: builds a copy of the programs for one install prefix,
 # and runs an installed receiver as an ordinary user against the installed transmitter.
 
-# build_for_prefix SOURCE BUILD PREFIX: configures and builds everything that gets installed.
+# build_for_prefix SOURCE BUILD PREFIX [CMAKE_OPTION...]: configures and builds everything that gets
+# installed.
 build_for_prefix() {
     local source=$1 build=$2 prefix=$3
+    shift 3
     local launcher=()
     if command -v ccache >/dev/null; then
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -12,7 +14,7 @@ build_for_prefix() {
         export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$source}
     fi
     cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANTEL_TESTS=OFF \
-        -DQUORVANTEL_BENCH=OFF -DQUORVANTEL_PUBLIC_IP_URL= -DCMAKE_INSTALL_PREFIX="$prefix" "${launcher[@]}" >/dev/null
+        -DQUORVANTEL_BENCH=OFF -DQUORVANTEL_PUBLIC_IP_URL= -DCMAKE_INSTALL_PREFIX="$prefix" "${launcher[@]}" "$@" >/dev/null
     cmake --build "$build" -j 2 >/dev/null
 }
 
