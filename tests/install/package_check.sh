@@ -226,7 +226,8 @@ fi
 if [[ -n ${CI:-} && $(id -u) -eq 0 ]]; then
     packages=()
     for deb in "${debs[@]}"; do packages+=("$(dpkg-deb --field "$deb" Package)"); done
-    if DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]}" >/dev/null; then
+    # Without the recommended packages: what it depends on must be enough to run.
+    if DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${debs[@]}" >/dev/null; then
         /usr/bin/quorvantel --version || fail "/usr/bin/quorvantel --version"
         check_installed_receiver /usr/bin || status=1
         [[ -e /usr/bin/Quorvantel.ini ]] && fail "a settings file in /usr/bin"
