@@ -1,7 +1,7 @@
 #include "desktop/appicons.h"
 #include "desktop/commandline.h"
 #include "desktop/desktoplog.h"
-#include "desktop/frm_ricevi.h"
+#include "desktop/receiverwindow.h"
 #include "desktop/signalwatch.h"
 
 #include <QApplication>
@@ -43,12 +43,12 @@ int main(int argc, char *argv[])
     if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
         return *exitCode;
 
-    Frm_Ricevi window(realServices());
+    ReceiverWindow window(realServices());
     const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&window] {
         qCInfo(lcDesktop) << "termination signal received: ending";
-        window.EndProgram();
+        window.endProgram();
     });
-    window.Form_Load();
+    window.load();
     const int exitCode = QApplication::exec();
     qCInfo(lcDesktop) << "Quorvantel exiting with code" << exitCode;
     return exitCode;

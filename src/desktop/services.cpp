@@ -53,9 +53,9 @@ Services realServices()
     services.showMessage = &showMessageBox;
     services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
     services.soundPlayer = std::make_shared<ChannelActions::SystemSoundPlayer>();
-    services.socketLayer = std::make_shared<TCP_IP::SystemSocketLayer>();
-    services.tray = std::make_shared<TrayIcona::SystemTray>();
-    services.publicAddressUrl = TCP_IP::defaultPublicAddressUrl();
+    services.socketLayer = std::make_shared<NetInfo::SystemSocketLayer>();
+    services.tray = std::make_shared<TrayIcon::SystemTray>();
+    services.publicAddressUrl = NetInfo::defaultPublicAddressUrl();
     services.endProcess = [] { QCoreApplication::exit(0); };
     return services;
 }

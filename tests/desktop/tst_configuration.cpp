@@ -123,8 +123,8 @@ private slots:
         }
         Services services = f.fakes->make();
         services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
-        f.window = std::make_unique<Frm_Ricevi>(services);
-        f.window->Form_Load();
+        f.window = std::make_unique<ReceiverWindow>(services);
+        f.window->load();
         f.list()->item(4)->setCheckState(Qt::Checked); // not stored: the save gives it up
 
         configure();

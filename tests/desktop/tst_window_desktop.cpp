@@ -26,7 +26,7 @@ private:
     {
         m_fixture.loadWith("[Quorvantel]\nCHN1=/bin/true\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
     }
-    Frm_Ricevi &window() { return *m_fixture.window; }
+    ReceiverWindow &window() { return *m_fixture.window; }
     template <typename T> T *control(const char *name) { return m_fixture.control<T>(QString::fromLatin1(name)); }
 
     void showActive()
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(QApplication::activeWindow(), nullptr);
 
         // The icon still brings it forward.
-        m_fixture.fakes->tray->sendMessage(TrayIcona::MessageLeftDown);
+        m_fixture.fakes->tray->sendMessage(TrayIcon::MessageLeftDown);
         QTRY_COMPARE(QApplication::activeWindow(), &window());
 
         // While another window of the receiver is active, the pointer brings the main window back.

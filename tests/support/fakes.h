@@ -5,8 +5,8 @@
 // only needs to see the command line.
 
 #include "desktop/services.h"
-#include "desktop/trayicona.h"
-#include "netinfo/tcp_ip.h"
+#include "desktop/trayicon.h"
+#include "netinfo/hostidentity.h"
 #include "settings/messages.h"
 #include "support/receptionfakes.h"
 
@@ -41,7 +41,7 @@ public:
     }
 };
 
-class FakeSocketLayer final : public TCP_IP::SocketLayer
+class FakeSocketLayer final : public NetInfo::SocketLayer
 {
 public:
     StartupResult result{0, 0x0202, 100};
@@ -64,7 +64,7 @@ public:
     std::optional<QByteArray> resolve(const QByteArray &) override { return address; }
 };
 
-class FakeTray final : public TrayIcona::Tray
+class FakeTray final : public TrayIcon::Tray
 {
 public:
     bool available = true;

@@ -1,9 +1,9 @@
-#include "desktop/frm_ricevi.h"
+#include "desktop/receiverwindow.h"
 
+#include "desktop/aboutwindow.h"
 #include "desktop/appicons.h"
 #include "desktop/autostart.h"
 #include "desktop/desktoplog.h"
-#include "desktop/frm_about.h"
 #include "desktop/inputfields.h"
 #include "netinfo/publicaddresslookup.h"
 #include "reception/listener.h"
@@ -24,13 +24,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-Frm_Ricevi::Frm_Ricevi(Services services, QWidget *parent)
+ReceiverWindow::ReceiverWindow(Services services, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       m_services(std::move(services))
 {
     if (!m_services.tray)
-        m_services.tray = std::make_shared<TrayIcona::SystemTray>();
+        m_services.tray = std::make_shared<TrayIcon::SystemTray>();
     if (!m_services.codes)
         m_services.codes = std::make_shared<SettingsCodeStore>(&Generale::settingsFilePath);
     m_ui.setupUi(this);
@@ -42,52 +42,52 @@ Frm_Ricevi::Frm_Ricevi(Services services, QWidget *parent)
     reception.codes = m_services.codes;
     reception.applicationDir = QCoreApplication::applicationDirPath();
     m_receiver = std::make_unique<CommandReceiver>(std::move(reception), static_cast<const ReceiverControls &>(*this));
-    m_publicAddress = std::make_unique<TCP_IP::PublicAddressLookup>();
+    m_publicAddress = std::make_unique<NetInfo::PublicAddressLookup>();
     connectControls();
 }
 
-Frm_Ricevi::~Frm_Ricevi() = default;
+ReceiverWindow::~ReceiverWindow() = default;
 
-void Frm_Ricevi::connectControls()
+void ReceiverWindow::connectControls()
 {
-    connect(m_ui.MenuEsci, &QAction::triggered, this, &Frm_Ricevi::MenuEsci_Click);
+    connect(m_ui.MenuEsci, &QAction::triggered, this, &ReceiverWindow::quit);
     // The indicator only shows what start-up read; choosing the item must not change it.
     connect(m_ui.MenuAvvioAuto, &QAction::triggered, this,
             [this] { m_ui.MenuAvvioAuto->setChecked(m_startsWithSession); });
-    connect(m_ui.MenuRiconnetti, &QAction::triggered, this, &Frm_Ricevi::MenuRiconnetti_Click);
-    connect(m_ui.MenuConfigura, &QAction::triggered, this, &Frm_Ricevi::MenuConfigura_Click);
-    connect(m_ui.MenuSalvaConf, &QAction::triggered, this, &Frm_Ricevi::MenuSalvaConf_Click);
-    connect(m_ui.MenuAbout, &QAction::triggered, this, &Frm_Ricevi::MenuAbout_Click);
+    connect(m_ui.MenuRiconnetti, &QAction::triggered, this, &ReceiverWindow::reconnect);
+    connect(m_ui.MenuConfigura, &QAction::triggered, this, &ReceiverWindow::unlockConfiguration);
+    connect(m_ui.MenuSalvaConf, &QAction::triggered, this, &ReceiverWindow::saveConfiguration);
+    connect(m_ui.MenuAbout, &QAction::triggered, this, &ReceiverWindow::showAbout);
 
     for (int n = 0; n < 4; ++n)
-        connect(m_ui.Cmd_Esegui[n], &QPushButton::clicked, this, [this, n] { Cmd_Esegui_Click(n); });
-    connect(m_ui.Cmd_SelezionaTutto, &QPushButton::clicked, this, &Frm_Ricevi::Cmd_SelezionaTutto_Click);
-    connect(m_ui.Cmd_DeselezionaTutto, &QPushButton::clicked, this, &Frm_Ricevi::Cmd_DeselezionaTutto_Click);
-    connect(m_ui.Cmd_InvertiSelezione, &QPushButton::clicked, this, &Frm_Ricevi::Cmd_InvertiSelezione_Click);
-    connect(m_ui.Cmd_ResetTelecomandi, &QPushButton::clicked, this, &Frm_Ricevi::Cmd_ResetTelecomandi_Click);
-    connect(m_ui.Cmd_Rileggi, &QPushButton::clicked, this, &Frm_Ricevi::Cmd_Rileggi_Click);
-    connect(m_ui.Cmd_Salva, &QPushButton::clicked, this, &Frm_Ricevi::Cmd_Salva_Click);
+        connect(m_ui.Cmd_Esegui[n], &QPushButton::clicked, this, [this, n] { runChannel(n); });
+    connect(m_ui.Cmd_SelezionaTutto, &QPushButton::clicked, this, &ReceiverWindow::selectAllRemotes);
+    connect(m_ui.Cmd_DeselezionaTutto, &QPushButton::clicked, this, &ReceiverWindow::deselectAllRemotes);
+    connect(m_ui.Cmd_InvertiSelezione, &QPushButton::clicked, this, &ReceiverWindow::invertRemoteSelection);
+    connect(m_ui.Cmd_ResetTelecomandi, &QPushButton::clicked, this, &ReceiverWindow::resetSelectedCodes);
+    connect(m_ui.Cmd_Rileggi, &QPushButton::clicked, this, &ReceiverWindow::reloadRemotes);
+    connect(m_ui.Cmd_Salva, &QPushButton::clicked, this, &ReceiverWindow::saveRemotes);
 
     for (QLineEdit *field : m_ui.inputFields())
         field->installEventFilter(this);
 
     connect(m_receiver.get(), &CommandReceiver::arrivalShown, m_ui.Lab_Dati, &QLabel::setText);
-    connect(m_publicAddress.get(), &TCP_IP::PublicAddressLookup::answered, m_ui.Lab_IP[1], &QLabel::setText);
-    connect(m_services.tray.get(), &TrayIcona::Tray::iconMessage, this, &Frm_Ricevi::Form_MouseMove);
+    connect(m_publicAddress.get(), &NetInfo::PublicAddressLookup::answered, m_ui.Lab_IP[1], &QLabel::setText);
+    connect(m_services.tray.get(), &TrayIcon::Tray::iconMessage, this, &ReceiverWindow::activate);
 }
 
 // ---- Start-up and shut-down -------------------------------------------------------------------
 
-void Frm_Ricevi::Form_Load()
+void ReceiverWindow::load()
 {
     // One reading of the file for the whole start-up.
     const SettingsFile settings(Generale::settingsFilePath());
     const auto setting = [&settings](ReceiverKeys::Key key) { return ReceiverKeys::read(settings, key); };
 
     m_ui.SSTab->setCurrentIndex(0);
-    m_ui.Lab_IP[0]->setText(TCP_IP::LookUpPrivateAddress(*m_services.socketLayer, m_services.showMessage));
-    m_ui.Lab_IP[1]->setText(TCP_IP::NoAddress); // until the page answers, asked once the port listens
-    m_ui.Lab_IP[2]->setText(TCP_IP::LookUpHostName(*m_services.socketLayer, m_services.showMessage));
+    m_ui.Lab_IP[0]->setText(NetInfo::lookUpPrivateAddress(*m_services.socketLayer, m_services.showMessage));
+    m_ui.Lab_IP[1]->setText(NetInfo::NoAddress); // until the page answers, asked once the port listens
+    m_ui.Lab_IP[2]->setText(NetInfo::lookUpHostName(*m_services.socketLayer, m_services.showMessage));
 
     m_ui.Txt_Porta->setText(setting(ReceiverKeys::Key::Port));
     m_ui.Lab_Dati->clear();
@@ -112,15 +112,15 @@ void Frm_Ricevi::Form_Load()
     setConfigurationUnlocked(false);
     m_receiver->setRefusalLimit(Listener::refusalLimitFromText(setting(ReceiverKeys::Key::RefusalsPerMinute)));
 
-    TrayIcona::CreateTrayMenu(*m_services.tray);
-    TrayIcona::AddTrayIcon(*m_services.tray, AppIcons::tray());
+    TrayIcon::createMenu(*m_services.tray);
+    TrayIcon::addIcon(*m_services.tray, AppIcons::tray());
     m_startsWithSession =
-        TrayIcona::StartsWithWindows(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+        TrayIcon::startsWithSession(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     m_ui.MenuAvvioAuto->setChecked(m_startsWithSession);
     // Hidden only behind an icon that is really there: otherwise nobody could reach or end the receiver.
-    TrayIcona::SetWindowHidden(*this, m_startsWithSession && m_services.tray->isShown());
+    TrayIcon::setWindowHidden(*this, m_startsWithSession && m_services.tray->isShown());
 
-    MenuRiconnetti_Click();
+    reconnect();
 
     // Never before listening: a slow or silent network must not hold the port closed. A new start-up
     // cancels the lookup still running.
@@ -135,95 +135,95 @@ void Frm_Ricevi::Form_Load()
     m_ui.SSTab->setFocus(Qt::OtherFocusReason);
 }
 
-void Frm_Ricevi::closeEvent(QCloseEvent *event)
+void ReceiverWindow::closeEvent(QCloseEvent *event)
 {
     // Closing the window by any means ends the program; it never merely hides it.
     event->ignore();
-    EndProgram();
+    endProgram();
 }
 
-void Frm_Ricevi::MenuEsci_Click()
+void ReceiverWindow::quit()
 {
-    EndProgram();
+    endProgram();
 }
 
-void Frm_Ricevi::EndProgram()
+void ReceiverWindow::endProgram()
 {
-    TrayIcona::EndProgram(*m_services.tray, m_receiver->socket(), m_services.endProcess);
+    TrayIcon::endProgram(*m_services.tray, m_receiver->socket(), m_services.endProcess);
 }
 
 // ---- Reception -----------------------------------------------------------------------------------
 
-void Frm_Ricevi::MenuRiconnetti_Click()
+void ReceiverWindow::reconnect()
 {
     m_receiver->startListening(m_ui.Txt_Porta->text());
 }
 
-void Frm_Ricevi::Winsock_ConnectionRequest(std::int32_t requestID)
+void ReceiverWindow::Winsock_ConnectionRequest(std::int32_t requestID)
 {
     m_receiver->connectionRequest(requestID);
 }
 
-void Frm_Ricevi::Winsock_Close()
+void ReceiverWindow::Winsock_Close()
 {
     m_receiver->peerClosed();
 }
 
-void Frm_Ricevi::Winsock_DataArrival(std::int32_t bytesTotal)
+void ReceiverWindow::Winsock_DataArrival(std::int32_t bytesTotal)
 {
     m_receiver->dataArrival(bytesTotal);
 }
 
-void Frm_Ricevi::Cmd_Esegui_Click(int index)
+void ReceiverWindow::runChannel(int index)
 {
     m_receiver->runChannel(index);
 }
 
-QString Frm_Ricevi::receiverNumberText() const
+QString ReceiverWindow::receiverNumberText() const
 {
     return m_ui.Txt_NumeroD->text();
 }
 
-bool Frm_Ricevi::isRemoteEnabled(int remote) const
+bool ReceiverWindow::isRemoteEnabled(int remote) const
 {
     return isRemoteSelected(remote - 1);
 }
 
-QString Frm_Ricevi::channelCommand(int channel) const
+QString ReceiverWindow::channelCommand(int channel) const
 {
     return channel >= 0 && channel < 4 ? m_ui.Txt_Chn[channel]->text() : QString();
 }
 
-QString Frm_Ricevi::soundText() const
+QString ReceiverWindow::soundText() const
 {
     return m_ui.Txt_Suono->text();
 }
 
 // ---- Remote-control table ------------------------------------------------------------------------
 
-bool Frm_Ricevi::isRemoteSelected(int row) const
+bool ReceiverWindow::isRemoteSelected(int row) const
 {
     const QListWidgetItem *item = m_ui.Lst_Telecomandi->item(row);
     return item && item->checkState() == Qt::Checked;
 }
 
-void Frm_Ricevi::setRemoteSelected(int row, bool selected)
+void ReceiverWindow::setRemoteSelected(int row, bool selected)
 {
     if (QListWidgetItem *item = m_ui.Lst_Telecomandi->item(row))
         item->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
 }
 
-int Frm_Ricevi::currentRemoteRow() const
+int ReceiverWindow::currentRemoteRow() const
 {
     return m_ui.Lst_Telecomandi->currentRow();
 }
 
-void Frm_Ricevi::restoreRemoteRow(int row)
+void ReceiverWindow::restoreRemoteRow(int row)
 {
     m_ui.Lst_Telecomandi->setCurrentRow(row);
 }
 
-void Frm_Ricevi::SetAllSelected(bool flag)
+void ReceiverWindow::setAllRemotesSelected(bool flag)
 {
     const int current = currentRemoteRow();
     for (int i = 0; i < m_ui.Lst_Telecomandi->count(); ++i)
@@ -231,17 +231,17 @@ void Frm_Ricevi::SetAllSelected(bool flag)
     restoreRemoteRow(current);
 }
 
-void Frm_Ricevi::Cmd_SelezionaTutto_Click()
+void ReceiverWindow::selectAllRemotes()
 {
-    SetAllSelected(true);
+    setAllRemotesSelected(true);
 }
 
-void Frm_Ricevi::Cmd_DeselezionaTutto_Click()
+void ReceiverWindow::deselectAllRemotes()
 {
-    SetAllSelected(false);
+    setAllRemotesSelected(false);
 }
 
-void Frm_Ricevi::Cmd_InvertiSelezione_Click()
+void ReceiverWindow::invertRemoteSelection()
 {
     const int current = currentRemoteRow();
     for (int i = 0; i < m_ui.Lst_Telecomandi->count(); ++i)
@@ -249,7 +249,7 @@ void Frm_Ricevi::Cmd_InvertiSelezione_Click()
     restoreRemoteRow(current);
 }
 
-void Frm_Ricevi::Cmd_Salva_Click()
+void ReceiverWindow::saveRemotes()
 {
     // Every flag in one replace of the file: a crash or a full disk keeps the old table or the new one.
     SettingsFile settings(Generale::settingsFilePath());
@@ -259,12 +259,12 @@ void Frm_Ricevi::Cmd_Salva_Click()
     settings.commit();
 }
 
-void Frm_Ricevi::Cmd_Rileggi_Click()
+void ReceiverWindow::reloadRemotes()
 {
     readRemotes(SettingsFile(Generale::settingsFilePath()));
 }
 
-void Frm_Ricevi::readRemotes(const SettingsFile &settings)
+void ReceiverWindow::readRemotes(const SettingsFile &settings)
 {
     const int current = currentRemoteRow();
     const int count = std::min<int>(m_ui.Lst_Telecomandi->count(), Generale::RemoteCount);
@@ -279,7 +279,7 @@ void Frm_Ricevi::readRemotes(const SettingsFile &settings)
     restoreRemoteRow(current);
 }
 
-void Frm_Ricevi::Cmd_ResetTelecomandi_Click()
+void ReceiverWindow::resetSelectedCodes()
 {
     const QString title = QStringLiteral("Inizializzazione telecomandi");
     if (m_services.showMessage(QStringLiteral("Inizializzare il codice dei telecomandi selezionati ?"), title,
@@ -314,7 +314,7 @@ void Frm_Ricevi::Cmd_ResetTelecomandi_Click()
 
 // ---- Configuration -------------------------------------------------------------------------------
 
-void Frm_Ricevi::MenuConfigura_Click()
+void ReceiverWindow::unlockConfiguration()
 {
     if (m_services.showMessage(QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"),
                                QStringLiteral("Configurazione del ricevitore"),
@@ -327,7 +327,7 @@ void Frm_Ricevi::MenuConfigura_Click()
 
 // The two window states differ only here: the configuration fields and the reset button against
 // the channel buttons and the listening commands.
-void Frm_Ricevi::setConfigurationUnlocked(bool unlocked)
+void ReceiverWindow::setConfigurationUnlocked(bool unlocked)
 {
     for (QLineEdit *field : m_ui.inputFields())
         field->setEnabled(unlocked);
@@ -339,7 +339,7 @@ void Frm_Ricevi::setConfigurationUnlocked(bool unlocked)
     m_ui.MenuSalvaConf->setEnabled(unlocked);
 }
 
-void Frm_Ricevi::MenuSalvaConf_Click()
+void ReceiverWindow::saveConfiguration()
 {
     m_ui.Txt_Porta->setText(Listener::correctedPortText(m_ui.Txt_Porta->text()));
 
@@ -353,7 +353,7 @@ void Frm_Ricevi::MenuSalvaConf_Click()
     ReceiverKeys::write(settings, Key::Sound, m_ui.Txt_Suono->text());
     settings.commit();
 
-    Form_Load();
+    load();
 
     m_services.showMessage(QStringLiteral("La configurazione del ricevitore è stata salvata ed il ricevitore è "
                                           "attivo con le nuove impostazioni."),
@@ -362,7 +362,7 @@ void Frm_Ricevi::MenuSalvaConf_Click()
 
 // ---- Input fields --------------------------------------------------------------------------------
 
-bool Frm_Ricevi::eventFilter(QObject *watched, QEvent *event)
+bool ReceiverWindow::eventFilter(QObject *watched, QEvent *event)
 {
     auto *field = qobject_cast<QLineEdit *>(watched);
     if (!field)
@@ -401,30 +401,30 @@ bool Frm_Ricevi::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Notification area and About ----------------------------------------------------------------
 
-void Frm_Ricevi::Form_MouseMove(int message)
+void ReceiverWindow::activate(int message)
 {
-    if (message == TrayIcona::MessageLeftDown)
-        TrayIcona::SetWindowHidden(*this, false);
-    else if (message == TrayIcona::MessageRightUp)
-        TrayIcona::ShowTrayMenu(*m_services.tray, *this, [this] { EndProgram(); });
+    if (message == TrayIcon::MessageLeftDown)
+        TrayIcon::setWindowHidden(*this, false);
+    else if (message == TrayIcon::MessageRightUp)
+        TrayIcon::showMenu(*m_services.tray, *this, [this] { endProgram(); });
     raise();
     activateWindow();
 }
 
-void Frm_Ricevi::mouseMoveEvent(QMouseEvent *event)
+void ReceiverWindow::mouseMoveEvent(QMouseEvent *event)
 {
     // Pointer movement over the window's own surface activates it only while the receiver is the
     // active application already: window managers grant the activation, and taking the keyboard from
     // the program the user types in would be theft. Icon events activate always.
     if (QApplication::activeWindow())
-        Form_MouseMove(qRound(event->position().x()));
+        activate(qRound(event->position().x()));
     QMainWindow::mouseMoveEvent(event);
 }
 
-void Frm_Ricevi::MenuAbout_Click()
+void ReceiverWindow::showAbout()
 {
     setEnabled(false);
     if (!m_about)
-        m_about = std::make_unique<Frm_About>(this);
+        m_about = std::make_unique<AboutWindow>(this);
     m_about->show();
 }

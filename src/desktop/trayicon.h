@@ -17,7 +17,7 @@ class Winsock;
 
 // The notification-area icon, its popup menu, the start-with-the-session indicator and the one exit
 // path of the program.
-namespace TrayIcona {
+namespace TrayIcon {
 
 // Identifiers of the popup menu entries.
 inline constexpr int IdOpen = 70;
@@ -58,7 +58,7 @@ public:
     virtual int execMenu(QMenu &menu, const QPoint &pos) = 0;
     virtual QPoint cursorPos() const = 0;
 
-    // The popup menu, null until CreateTrayMenu and after RemoveTrayIcon.
+    // The popup menu, null until createMenu and after removeIcon.
     QMenu *menu() const { return m_menu; }
     // Takes menu in place of the current one, which is destroyed once control is back in the event
     // loop (it may be the one whose exec is still on the stack).
@@ -91,26 +91,26 @@ private:
 };
 
 // "Quorvantel Rolling Code", a blank, the version text, " - ", the copyright; cut to 63 characters.
-QString TrayTipText(const QString &versionText, const QString &copyright);
-QString TrayTipText();
+QString tipText(const QString &versionText, const QString &copyright);
+QString tipText();
 
 // The popup menu: "Apri il ricevitore" (70), separator (71), "Fine programma" (72). A new one replaces
 // the previous one.
-void CreateTrayMenu(Tray &tray);
-void AddTrayIcon(Tray &tray, const QIcon &icon);
+void createMenu(Tray &tray);
+void addIcon(Tray &tray, const QIcon &icon);
 // Takes the icon away and destroys the popup menu.
-void RemoveTrayIcon(Tray &tray);
+void removeIcon(Tray &tray);
 
 // The identifier an entry of the popup menu stands for (0 for anything else).
 int menuIdentifier(const QAction *action);
 
 // Shows the popup menu at the pointer; 70 shows the window, 72 runs endProgram.
-void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram);
+void showMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram);
 
 // hide: minimised and invisible; otherwise normal and visible. Then repainted.
-void SetWindowHidden(QWidget &mainWindow, bool hide);
+void setWindowHidden(QWidget &mainWindow, bool hide);
 
 // Removes the icon, closes a connected socket, ends the process through endProcess.
-void EndProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess);
+void endProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess);
 
-} // namespace TrayIcona
+} // namespace TrayIcon

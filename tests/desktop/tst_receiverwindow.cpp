@@ -1,8 +1,8 @@
 // The main window driven as a person would, found by its controls' names, with real sockets on
 // loopback and a real settings file beside the test executable.
 
-#include "desktop/frm_about.h"
-#include "desktop/frm_ricevi.h"
+#include "desktop/aboutwindow.h"
+#include "desktop/receiverwindow.h"
 #include "frame/commandframe.h"
 #include "reception/winsock.h"
 #include "settings/generale.h"
@@ -30,7 +30,7 @@ class TestFrmRicevi : public QObject
 private:
     WindowFixture m_fixture;
     std::unique_ptr<TestServices> &m_fakes = m_fixture.fakes;
-    std::unique_ptr<Frm_Ricevi> &m_window = m_fixture.window;
+    std::unique_ptr<ReceiverWindow> &m_window = m_fixture.window;
     const QString &m_ini = m_fixture.ini;
 
     template <typename T> T *control(const QString &name) { return m_fixture.control<T>(name); }
@@ -202,8 +202,8 @@ private slots:
         const QByteArray before = readWholeFile(m_ini);
         const std::uint64_t start = SettingsFile::replaceCount();
         if (action == QLatin1String("MenuSalvaConf")) {
-            m_window->MenuConfigura_Click();
-            m_window->MenuSalvaConf_Click();
+            m_window->unlockConfiguration();
+            m_window->saveConfiguration();
         } else {
             m_window->findChild<QPushButton *>(action)->click();
         }
@@ -221,7 +221,7 @@ private slots:
         check(2, true);
         Generale::RollingCode[2] = 9;
         m_fakes->messages.answers = {Messages::No};
-        m_window->Cmd_ResetTelecomandi_Click();
+        m_window->resetSelectedCodes();
         QCOMPARE(m_fakes->messages.shown.size(), 1);
         QCOMPARE(m_fakes->messages.shown[0].text,
                  QStringLiteral("Inizializzare il codice dei telecomandi selezionati ?"));
@@ -235,7 +235,7 @@ private slots:
     {
         load();
         list()->setCurrentRow(9);
-        m_window->Cmd_ResetTelecomandi_Click();
+        m_window->resetSelectedCodes();
         QCOMPARE(m_fakes->messages.shown.size(), 2);
         QCOMPARE(m_fakes->messages.shown[1].text,
                  QStringLiteral("Attenzione: Per inizializzare i telecomandi occore selezionarli prima di attivare la "
@@ -251,7 +251,7 @@ private slots:
         check(2, true);
         check(6, true);
         list()->setCurrentRow(17);
-        m_window->Cmd_ResetTelecomandi_Click();
+        m_window->resetSelectedCodes();
         QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("003"), {}, m_ini),
                  QStringLiteral("1"));
         QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("007"), {}, m_ini),
@@ -406,4 +406,4 @@ private slots:
 };
 
 QTEST_MAIN(TestFrmRicevi)
-#include "tst_frm_ricevi.moc"
+#include "tst_receiverwindow.moc"

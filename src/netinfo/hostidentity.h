@@ -10,7 +10,7 @@
 #include <optional>
 
 // Where a transmitter should be pointed: host name, private address, public address.
-namespace TCP_IP {
+namespace NetInfo {
 
 inline const QString NoAddress = QStringLiteral("---.---.---.---");
 inline const QString NoHostName = QStringLiteral("Anonimo");
@@ -74,8 +74,8 @@ private:
     std::int32_t m_lastError = 0;
 };
 
-bool StartSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
-void StopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+bool startSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+void stopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
 int LowByte(std::int16_t value);
 int HighByte(std::int16_t value);
 
@@ -83,8 +83,8 @@ int HighByte(std::int16_t value);
 QString dottedAddress(const QByteArray &bytes);
 
 // The interface address when there is one, else the first IPv4 address the host name resolves to.
-QString LookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage);
-QString LookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+QString lookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+QString lookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage);
 
 // The page address built in at configure time.
 QString defaultPublicAddressUrl();
@@ -92,4 +92,4 @@ QString defaultPublicAddressUrl();
 // The text between the apostrophes that follow the first "var ip =", or NoAddress.
 QString publicAddressFromPage(const QByteArray &page);
 
-} // namespace TCP_IP
+} // namespace NetInfo

@@ -1,4 +1,4 @@
-#include "desktop/trayicona.h"
+#include "desktop/trayicon.h"
 
 #include "reception/winsock.h"
 #include "settings/appinfo.h"
@@ -9,7 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-namespace TrayIcona {
+namespace TrayIcon {
 
 namespace {
 
@@ -92,17 +92,17 @@ QPoint SystemTray::cursorPos() const
     return QCursor::pos();
 }
 
-QString TrayTipText(const QString &versionText, const QString &copyright)
+QString tipText(const QString &versionText, const QString &copyright)
 {
     return (AppInfo::Title + QLatin1Char(' ') + versionText + QStringLiteral(" - ") + copyright).left(MaxTipLength);
 }
 
-QString TrayTipText()
+QString tipText()
 {
-    return TrayTipText(AppInfo::versionText(), AppInfo::Copyright);
+    return tipText(AppInfo::versionText(), AppInfo::Copyright);
 }
 
-void CreateTrayMenu(Tray &tray)
+void createMenu(Tray &tray)
 {
     auto *menu = new QMenu;
     menu->setObjectName(QStringLiteral("TrayMenu"));
@@ -112,12 +112,12 @@ void CreateTrayMenu(Tray &tray)
     tray.setMenu(menu);
 }
 
-void AddTrayIcon(Tray &tray, const QIcon &icon)
+void addIcon(Tray &tray, const QIcon &icon)
 {
-    tray.add(icon, TrayTipText());
+    tray.add(icon, tipText());
 }
 
-void RemoveTrayIcon(Tray &tray)
+void removeIcon(Tray &tray)
 {
     tray.remove();
     tray.setMenu(nullptr);
@@ -132,14 +132,14 @@ int menuIdentifier(const QAction *action)
     return ok ? id : 0;
 }
 
-void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram)
+void showMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram)
 {
     QMenu *menu = tray.menu();
     if (!menu)
         return;
     switch (tray.execMenu(*menu, tray.cursorPos())) {
     case IdOpen:
-        SetWindowHidden(mainWindow, false);
+        setWindowHidden(mainWindow, false);
         break;
     case IdEnd:
         if (endProgram)
@@ -150,20 +150,20 @@ void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &
     }
 }
 
-void SetWindowHidden(QWidget &mainWindow, bool hide)
+void setWindowHidden(QWidget &mainWindow, bool hide)
 {
     mainWindow.setWindowState(hide ? Qt::WindowMinimized : Qt::WindowNoState);
     mainWindow.setVisible(!hide);
     mainWindow.update();
 }
 
-void EndProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess)
+void endProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess)
 {
-    RemoveTrayIcon(tray);
+    removeIcon(tray);
     if (socket.State() == Winsock::StateConnected)
         socket.Close();
     if (endProcess)
         endProcess();
 }
 
-} // namespace TrayIcona
+} // namespace TrayIcon

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/frm_ricevi_ui.h"
+#include "desktop/receiverwindowui.h"
 #include "desktop/services.h"
 #include "reception/commandreceiver.h"
 
@@ -9,54 +9,54 @@
 #include <cstdint>
 #include <memory>
 
-class Frm_About;
+class AboutWindow;
 class QLineEdit;
 class SettingsFile;
 class Winsock;
-namespace TCP_IP {
+namespace NetInfo {
 class PublicAddressLookup;
 }
 
-// The receiver's only main window. Its controls are built apart (Frm_RiceviUi); its event procedures
+// The receiver's only main window. Its controls are built apart (ReceiverWindowUi); its event procedures
 // read the controls, call the reception and settings libraries, and show the result. Reception itself
 // (accepting, judging, acting, listening again) lives in the CommandReceiver it owns.
-class Frm_Ricevi : public QMainWindow, private ReceiverControls
+class ReceiverWindow : public QMainWindow, private ReceiverControls
 {
     Q_OBJECT
 
 public:
-    explicit Frm_Ricevi(Services services, QWidget *parent = nullptr);
-    ~Frm_Ricevi() override;
+    explicit ReceiverWindow(Services services, QWidget *parent = nullptr);
+    ~ReceiverWindow() override;
 
     // Start-up: fills the window from the settings file and listens. Runs again after every save of
     // the configuration.
-    void Form_Load();
+    void load();
 
     // The event procedures, callable as plain procedures too. The socket's three are wired inside
     // the reception object; these hand over to it.
     void Winsock_DataArrival(std::int32_t bytesTotal);
     void Winsock_ConnectionRequest(std::int32_t requestID);
     void Winsock_Close();
-    void Cmd_Esegui_Click(int index);
-    void MenuRiconnetti_Click();
-    void MenuEsci_Click();
-    void MenuConfigura_Click();
-    void MenuSalvaConf_Click();
-    void MenuAbout_Click();
-    void Cmd_SelezionaTutto_Click();
-    void Cmd_DeselezionaTutto_Click();
-    void Cmd_InvertiSelezione_Click();
-    void Cmd_ResetTelecomandi_Click();
-    void Cmd_Rileggi_Click();
-    void Cmd_Salva_Click();
-    void SetAllSelected(bool flag);
+    void runChannel(int index);
+    void reconnect();
+    void quit();
+    void unlockConfiguration();
+    void saveConfiguration();
+    void showAbout();
+    void selectAllRemotes();
+    void deselectAllRemotes();
+    void invertRemoteSelection();
+    void resetSelectedCodes();
+    void reloadRemotes();
+    void saveRemotes();
+    void setAllRemotesSelected(bool flag);
     // A mouse message from the notification-area icon, or plain pointer movement over the window.
-    void Form_MouseMove(int message);
+    void activate(int message);
     // The one exit path.
-    void EndProgram();
+    void endProgram();
 
     Winsock &socket() { return m_receiver->socket(); }
-    Frm_About *aboutWindow() const { return m_about.get(); }
+    AboutWindow *aboutWindow() const { return m_about.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -79,9 +79,9 @@ private:
     void setRemoteSelected(int row, bool selected);
 
     Services m_services;
-    Frm_RiceviUi m_ui;
+    ReceiverWindowUi m_ui;
     std::unique_ptr<CommandReceiver> m_receiver;
-    std::unique_ptr<Frm_About> m_about;
-    std::unique_ptr<TCP_IP::PublicAddressLookup> m_publicAddress;
+    std::unique_ptr<AboutWindow> m_about;
+    std::unique_ptr<NetInfo::PublicAddressLookup> m_publicAddress;
     bool m_startsWithSession = false;
 };

@@ -1,4 +1,4 @@
-#include "netinfo/tcp_ip.h"
+#include "netinfo/hostidentity.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -36,7 +36,7 @@ struct MessageLog {
 };
 
 // A socket layer whose every answer is set by the test; counts start-ups and clean-ups.
-class FakeSocketLayer final : public TCP_IP::SocketLayer
+class FakeSocketLayer final : public NetInfo::SocketLayer
 {
 public:
     StartupResult startupResult{0, 0x0202, 32767};
@@ -120,7 +120,7 @@ void TestTcpIp::dottedAddress()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(TCP_IP::dottedAddress(bytes), text);
+    QCOMPARE(NetInfo::dottedAddress(bytes), text);
 }
 
 void TestTcpIp::lowAndHighByte_data()
@@ -144,8 +144,8 @@ void TestTcpIp::lowAndHighByte()
     QFETCH(int, value);
     QFETCH(int, low);
     QFETCH(int, high);
-    QCOMPARE(TCP_IP::LowByte(static_cast<std::int16_t>(value)), low);
-    QCOMPARE(TCP_IP::HighByte(static_cast<std::int16_t>(value)), high);
+    QCOMPARE(NetInfo::LowByte(static_cast<std::int16_t>(value)), low);
+    QCOMPARE(NetInfo::HighByte(static_cast<std::int16_t>(value)), high);
 }
 
 void TestTcpIp::startSockets_data()
@@ -180,7 +180,7 @@ void TestTcpIp::startSockets()
     FakeSocketLayer layer;
     layer.startupResult = {code, static_cast<std::uint16_t>(version), static_cast<std::int16_t>(sockets)};
     MessageLog log;
-    QCOMPARE(TCP_IP::StartSockets(layer, log.recorder()), usable);
+    QCOMPARE(NetInfo::startSockets(layer, log.recorder()), usable);
     QCOMPARE(layer.requestedVersion, std::uint16_t(0x0101));
 
     if (message.isEmpty()) {
@@ -209,8 +209,8 @@ void TestTcpIp::lookUps_data()
     QTest::addColumn<QString>("hostName");
     QTest::addColumn<QStringList>("hostMessages");
 
-    const QString none = TCP_IP::NoAddress;
-    const QString anon = TCP_IP::NoHostName;
+    const QString none = NetInfo::NoAddress;
+    const QString anon = NetInfo::NoHostName;
     QTest::newRow("all well") << 0 << false << 0 << false << 0 << QByteArray() << QStringLiteral("192.168.1.20")
                               << QStringList() << QStringLiteral("vm") << QStringList();
     QTest::newRow("layer does not start") << 10091 << false << 0 << false << 0 << QByteArray() << none
@@ -270,7 +270,7 @@ void TestTcpIp::lookUps()
         layer.interface = interface;
 
     MessageLog addressLog;
-    QCOMPARE(TCP_IP::LookUpPrivateAddress(layer, addressLog.recorder()), address);
+    QCOMPARE(NetInfo::lookUpPrivateAddress(layer, addressLog.recorder()), address);
     QCOMPARE(addressLog.texts(), addressMessages);
     if (!nameFails && startCode == 0 && interface.isEmpty())
         QCOMPARE(layer.resolved, QByteArrayList{"vm"});
@@ -278,11 +278,11 @@ void TestTcpIp::lookUps()
         QCOMPARE(layer.resolved, QByteArrayList());
 
     MessageLog hostLog;
-    QCOMPARE(TCP_IP::LookUpHostName(layer, hostLog.recorder()), hostName);
+    QCOMPARE(NetInfo::lookUpHostName(layer, hostLog.recorder()), hostName);
     QCOMPARE(hostLog.texts(), hostMessages);
 
     for (const Shown &one : addressLog.shown + hostLog.shown) {
-        QCOMPARE(one.title, TCP_IP::MessageTitle);
+        QCOMPARE(one.title, NetInfo::MessageTitle);
         QCOMPARE(one.style, int(Messages::ErrorOk));
     }
     // Each lookup starts the layer itself and shuts it down only when it started.
@@ -292,7 +292,7 @@ void TestTcpIp::lookUps()
 
 void TestTcpIp::chooseInterfaceAddress_data()
 {
-    using Interfaces = QList<TCP_IP::InterfaceInfo>;
+    using Interfaces = QList<NetInfo::InterfaceInfo>;
     QTest::addColumn<Interfaces>("interfaces");
     QTest::addColumn<QString>("defaultRoute");
     QTest::addColumn<QString>("address"); // empty: none
@@ -302,13 +302,13 @@ void TestTcpIp::chooseInterfaceAddress_data()
     const QByteArray lan2("\xC0\xA8\x01\x15", 4);   // 192.168.1.21
     const QByteArray bridge("\xAC\x11\x00\x01", 4); // 172.17.0.1
     const QByteArray vpn("\x0A\x08\x00\x02", 4);    // 10.8.0.2
-    const TCP_IP::InterfaceInfo lo{QStringLiteral("lo"), true, true, true, {loopback}};
-    const TCP_IP::InterfaceInfo eth{QStringLiteral("eth0"), true, true, false, {lan, lan2}};
-    const TCP_IP::InterfaceInfo docker{QStringLiteral("docker0"), true, true, false, {bridge}};
-    const TCP_IP::InterfaceInfo tun{QStringLiteral("tun0"), true, true, false, {vpn}};
-    const TCP_IP::InterfaceInfo ethDown{QStringLiteral("eth0"), false, false, false, {lan}};
-    const TCP_IP::InterfaceInfo ethNoCarrier{QStringLiteral("eth0"), true, false, false, {lan}};
-    const TCP_IP::InterfaceInfo ethV6Only{QStringLiteral("eth0"), true, true, false, {}};
+    const NetInfo::InterfaceInfo lo{QStringLiteral("lo"), true, true, true, {loopback}};
+    const NetInfo::InterfaceInfo eth{QStringLiteral("eth0"), true, true, false, {lan, lan2}};
+    const NetInfo::InterfaceInfo docker{QStringLiteral("docker0"), true, true, false, {bridge}};
+    const NetInfo::InterfaceInfo tun{QStringLiteral("tun0"), true, true, false, {vpn}};
+    const NetInfo::InterfaceInfo ethDown{QStringLiteral("eth0"), false, false, false, {lan}};
+    const NetInfo::InterfaceInfo ethNoCarrier{QStringLiteral("eth0"), true, false, false, {lan}};
+    const NetInfo::InterfaceInfo ethV6Only{QStringLiteral("eth0"), true, true, false, {}};
 
     QTest::newRow("default route first") << Interfaces{lo, docker, eth} << QStringLiteral("eth0")
                                          << QStringLiteral("192.168.1.20");
@@ -333,11 +333,11 @@ void TestTcpIp::chooseInterfaceAddress_data()
 
 void TestTcpIp::chooseInterfaceAddress()
 {
-    QFETCH(QList<TCP_IP::InterfaceInfo>, interfaces);
+    QFETCH(QList<NetInfo::InterfaceInfo>, interfaces);
     QFETCH(QString, defaultRoute);
     QFETCH(QString, address);
-    const std::optional<QByteArray> chosen = TCP_IP::chooseInterfaceAddress(interfaces, defaultRoute);
-    QCOMPARE(chosen ? TCP_IP::dottedAddress(*chosen) : QString(), address);
+    const std::optional<QByteArray> chosen = NetInfo::chooseInterfaceAddress(interfaces, defaultRoute);
+    QCOMPARE(chosen ? NetInfo::dottedAddress(*chosen) : QString(), address);
 }
 
 void TestTcpIp::defaultRouteInterface_data()
@@ -368,12 +368,12 @@ void TestTcpIp::defaultRouteInterface()
 {
     QFETCH(QByteArray, table);
     QFETCH(QString, interface);
-    QCOMPARE(TCP_IP::defaultRouteInterface(table), interface);
+    QCOMPARE(NetInfo::defaultRouteInterface(table), interface);
 }
 
 void TestTcpIp::systemLayer()
 {
-    TCP_IP::SystemSocketLayer layer;
+    NetInfo::SystemSocketLayer layer;
     const auto started = layer.startup(0x0101);
     QCOMPARE(started.code, 0);
     QCOMPARE(started.version, std::uint16_t(0x0202));
@@ -381,10 +381,10 @@ void TestTcpIp::systemLayer()
     QCOMPARE(layer.cleanup(), 0);
 
     MessageLog log;
-    const QString name = TCP_IP::LookUpHostName(layer, log.recorder());
+    const QString name = NetInfo::lookUpHostName(layer, log.recorder());
     QVERIFY(log.shown.isEmpty());
     QVERIFY(!name.isEmpty());
-    QVERIFY(name != TCP_IP::NoHostName);
+    QVERIFY(name != NetInfo::NoHostName);
 
     // Numeric names resolve without a name server and show the byte order of the result.
     QCOMPARE(layer.resolve("127.0.0.1").value_or(QByteArray()), QByteArray("\x7F\x00\x00\x01", 4));
@@ -394,17 +394,17 @@ void TestTcpIp::systemLayer()
         QCOMPARE(own->size(), 4);
         QVERIFY(own->at(0) != 127);
     }
-    const QString address = TCP_IP::LookUpPrivateAddress(layer, log.recorder());
+    const QString address = NetInfo::lookUpPrivateAddress(layer, log.recorder());
     if (log.shown.isEmpty()) {
         QHostAddress parsed;
         QVERIFY2(parsed.setAddress(address), qPrintable(address));
         QCOMPARE(parsed.protocol(), QAbstractSocket::IPv4Protocol);
     } else {
         // Some machines do not resolve their own name; then the placeholder and the resolver message.
-        QCOMPARE(address, TCP_IP::NoAddress);
+        QCOMPARE(address, NetInfo::NoAddress);
         QCOMPARE(log.texts(), QStringList{ResolverFailed});
     }
 }
 
 QTEST_GUILESS_MAIN(TestTcpIp)
-#include "tst_tcp_ip.moc"
+#include "tst_hostidentity.moc"

@@ -1,4 +1,4 @@
-#include "netinfo/tcp_ip.h"
+#include "netinfo/hostidentity.h"
 
 #include "settings/receiverkeys.h"
 
@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-namespace TCP_IP {
+namespace NetInfo {
 
 namespace {
 
@@ -168,7 +168,7 @@ QString defaultRouteInterface(const QByteArray &routeTable)
 
 // ---- Host identity ----------------------------------------------------------------------------
 
-bool StartSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+bool startSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
 {
     const SocketLayer::StartupResult started = layer.startup(RequestedVersion);
     if (started.code != 0) {
@@ -194,7 +194,7 @@ bool StartSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
     return true;
 }
 
-void StopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+void stopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
 {
     if (layer.cleanup() != 0)
         show(showMessage, QStringLiteral("Errore occorso in Windows Socket durante la chiusura."));
@@ -221,9 +221,9 @@ QString dottedAddress(const QByteArray &bytes)
     return parts.join(QLatin1Char('.'));
 }
 
-QString LookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+QString lookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage)
 {
-    if (!StartSockets(layer, showMessage))
+    if (!startSockets(layer, showMessage))
         return NoAddress;
     QString result = NoAddress;
     if (const std::optional<QByteArray> own = layer.interfaceAddress()) {
@@ -235,20 +235,20 @@ QString LookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &sh
     } else {
         result = dottedAddress(*bytes);
     }
-    StopSockets(layer, showMessage);
+    stopSockets(layer, showMessage);
     return result;
 }
 
-QString LookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+QString lookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage)
 {
-    if (!StartSockets(layer, showMessage))
+    if (!startSockets(layer, showMessage))
         return NoHostName;
     QString result = NoHostName;
     if (const std::optional<QByteArray> name = layer.hostName(); !name)
         show(showMessage, hostNameErrorText(layer.lastError()));
     else
         result = QString::fromLocal8Bit(*name);
-    StopSockets(layer, showMessage);
+    stopSockets(layer, showMessage);
     return result;
 }
 
@@ -275,4 +275,4 @@ QString publicAddressFromPage(const QByteArray &page)
     return QString::fromLocal8Bit(page.mid(start, close - start));
 }
 
-} // namespace TCP_IP
+} // namespace NetInfo
