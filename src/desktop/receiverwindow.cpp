@@ -73,7 +73,7 @@ void ReceiverWindow::connectControls()
 
     connect(m_receiver.get(), &CommandReceiver::arrivalShown, m_ui.Lab_Dati, &QLabel::setText);
     connect(m_publicAddress.get(), &NetInfo::PublicAddressLookup::answered, m_ui.Lab_IP[1], &QLabel::setText);
-    connect(m_services.tray.get(), &TrayIcon::Tray::iconMessage, this, &ReceiverWindow::activate);
+    connect(m_services.tray.get(), &TrayIcon::Tray::iconEvent, this, &ReceiverWindow::activate);
 }
 
 // ---- Start-up and shut-down -------------------------------------------------------------------
@@ -283,7 +283,7 @@ void ReceiverWindow::resetSelectedCodes()
 {
     const QString title = QStringLiteral("Inizializzazione telecomandi");
     if (m_services.showMessage(QStringLiteral("Inizializzare il codice dei telecomandi selezionati ?"), title,
-                               Messages::QuestionYesNo) == Messages::No)
+                               Messages::Style::QuestionYesNo) == Messages::Answer::No)
         return;
 
     int counter = 0;
@@ -303,13 +303,13 @@ void ReceiverWindow::resetSelectedCodes()
     if (counter == 0)
         m_services.showMessage(QStringLiteral("Attenzione: Per inizializzare i telecomandi occore selezionarli prima "
                                               "di attivare la procedura."),
-                               title, Messages::InformationOk);
+                               title, Messages::Style::InformationOk);
     else
         m_services.showMessage(
             QStringLiteral("I telecomandi selezionati sono stati inizializzati e pertanto potrebbero aver "
                            "temporaneamente perso la loro funzionalità. Per ripristinarne la funzionalità attivare la "
                            "relativa procedura su ciascun telecomando."),
-            title, Messages::InformationOk);
+            title, Messages::Style::InformationOk);
 }
 
 // ---- Configuration -------------------------------------------------------------------------------
@@ -318,7 +318,7 @@ void ReceiverWindow::unlockConfiguration()
 {
     if (m_services.showMessage(QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"),
                                QStringLiteral("Configurazione del ricevitore"),
-                               Messages::QuestionYesNo) == Messages::No)
+                               Messages::Style::QuestionYesNo) == Messages::Answer::No)
         return;
 
     m_receiver->close();
@@ -357,7 +357,7 @@ void ReceiverWindow::saveConfiguration()
 
     m_services.showMessage(QStringLiteral("La configurazione del ricevitore è stata salvata ed il ricevitore è "
                                           "attivo con le nuove impostazioni."),
-                           QStringLiteral("Salvataggio delle impostazioni"), Messages::InformationOk);
+                           QStringLiteral("Salvataggio delle impostazioni"), Messages::Style::InformationOk);
 }
 
 // ---- Input fields --------------------------------------------------------------------------------
@@ -401,11 +401,11 @@ bool ReceiverWindow::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Notification area and About ----------------------------------------------------------------
 
-void ReceiverWindow::activate(int message)
+void ReceiverWindow::activate(TrayIcon::IconEvent event)
 {
-    if (message == TrayIcon::MessageLeftDown)
+    if (event == TrayIcon::IconEvent::LeftPress)
         TrayIcon::setWindowHidden(*this, false);
-    else if (message == TrayIcon::MessageRightUp)
+    else if (event == TrayIcon::IconEvent::RightRelease)
         TrayIcon::showMenu(*m_services.tray, *this, [this] { endProgram(); });
     raise();
     activateWindow();
@@ -417,7 +417,7 @@ void ReceiverWindow::mouseMoveEvent(QMouseEvent *event)
     // active application already: window managers grant the activation, and taking the keyboard from
     // the program the user types in would be theft. Icon events activate always.
     if (QApplication::activeWindow())
-        activate(qRound(event->position().x()));
+        activate(TrayIcon::IconEvent::PointerMove);
     QMainWindow::mouseMoveEvent(event);
 }
 

@@ -50,8 +50,8 @@ public:
     void reloadRemotes();
     void saveRemotes();
     void setAllRemotesSelected(bool flag);
-    // A mouse message from the notification-area icon, or plain pointer movement over the window.
-    void activate(int message);
+    // Pointer activity on the notification-area icon, or plain pointer movement over the window.
+    void activate(TrayIcon::IconEvent event);
     // The one exit path.
     void endProgram();
 

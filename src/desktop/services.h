@@ -26,6 +26,6 @@ struct Services {
 };
 
 // Italian message boxes on top of everything, with the buttons and icon that the style names.
-int showMessageBox(const QString &text, const QString &title, int style);
+Messages::Answer showMessageBox(const QString &text, const QString &title, Messages::Style style);
 
 Services realServices();

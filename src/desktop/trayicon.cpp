@@ -13,21 +13,21 @@ namespace TrayIcon {
 
 namespace {
 
-int messageFor(QSystemTrayIcon::ActivationReason reason)
+IconEvent eventFor(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        return MessageLeftDown;
+        return IconEvent::LeftPress;
     case QSystemTrayIcon::Context:
-        return MessageRightUp;
+        return IconEvent::RightRelease;
     case QSystemTrayIcon::DoubleClick:
-        return MessageLeftDoubleClick;
+        return IconEvent::LeftDoubleClick;
     case QSystemTrayIcon::MiddleClick:
-        return MessageMiddleDown;
+        return IconEvent::MiddlePress;
     case QSystemTrayIcon::Unknown:
         break;
     }
-    return MessageMouseMove;
+    return IconEvent::PointerMove;
 }
 
 } // namespace
@@ -62,7 +62,7 @@ bool SystemTray::add(const QIcon &icon, const QString &tip)
         // icon's own widget must not be destroyed under its mouse handler, which emits activated.
         connect(
             m_icon.get(), &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { emit iconMessage(messageFor(reason)); },
+            [this](QSystemTrayIcon::ActivationReason reason) { emit iconEvent(eventFor(reason)); },
             Qt::QueuedConnection);
     }
     m_icon->setIcon(icon);

@@ -24,12 +24,14 @@ inline constexpr int IdOpen = 70;
 inline constexpr int IdSeparator = 71;
 inline constexpr int IdEnd = 72;
 
-// Mouse message numbers that icon events carry.
-inline constexpr int MessageMouseMove = 512;
-inline constexpr int MessageLeftDown = 513;
-inline constexpr int MessageLeftDoubleClick = 515;
-inline constexpr int MessageRightUp = 517;
-inline constexpr int MessageMiddleDown = 519;
+// What the pointer did on the icon.
+enum class IconEvent {
+    PointerMove,
+    LeftPress,
+    LeftDoubleClick,
+    RightRelease,
+    MiddlePress,
+};
 
 inline constexpr int MaxTipLength = 63;
 
@@ -65,8 +67,8 @@ public:
     void setMenu(QMenu *menu);
 
 signals:
-    // A mouse message number for activity on the icon (513 left press, 517 right release, ...).
-    void iconMessage(int message);
+    // Pointer activity on the icon.
+    void iconEvent(TrayIcon::IconEvent event);
 
 private:
     QPointer<QMenu> m_menu;

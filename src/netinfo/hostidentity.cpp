@@ -21,13 +21,12 @@ namespace NetInfo {
 
 namespace {
 
-constexpr std::uint16_t RequestedVersion = 0x0101; // 1.1
 constexpr std::size_t HostNameBufferSize = 256;
 
 void show(const Messages::ShowMessage &showMessage, const QString &text)
 {
     if (showMessage)
-        showMessage(text, MessageTitle, Messages::ErrorOk);
+        showMessage(text, MessageTitle, Messages::Style::ErrorOk);
 }
 
 // The code follows "errore " with its sign place: a blank for zero and above, a minus otherwise.
@@ -42,15 +41,15 @@ QString hostNameErrorText(std::int32_t code)
 
 // ---- The machine's socket layer -------------------------------------------------------------
 
-SocketLayer::StartupResult SystemSocketLayer::startup(std::uint16_t)
+SocketLayer::StartupResult SystemSocketLayer::startup()
 {
-    // Sockets need no start-up here; report what the lookups require, and as many sockets as
-    // the process may open (bounded to what the signed 16-bit count can hold).
+    // Sockets need no start-up here: report a layer that serves the lookups, with as many sockets
+    // as the process may open.
     rlimit limit{};
     rlim_t count = 32767;
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         count = std::clamp<rlim_t>(limit.rlim_cur, 1, 32767);
-    return {0, 0x0202, static_cast<std::int16_t>(count)};
+    return {0, 2, 2, static_cast<int>(count)};
 }
 
 int SystemSocketLayer::cleanup()
@@ -170,7 +169,7 @@ QString defaultRouteInterface(const QByteArray &routeTable)
 
 bool startSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
 {
-    const SocketLayer::StartupResult started = layer.startup(RequestedVersion);
+    const SocketLayer::StartupResult started = layer.startup();
     if (started.code != 0) {
         show(showMessage, QStringLiteral("Windows Socket (32 bit) non risponde."));
         return false;
@@ -182,9 +181,9 @@ bool startSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
         layer.cleanup();
         return false;
     }
-    const auto version = static_cast<std::int16_t>(started.version);
-    const int major = LowByte(version);
-    const int minor = HighByte(version);
+    // The lookups need at least version 1.1 of the layer.
+    const int major = started.majorVersion;
+    const int minor = started.minorVersion;
     if (major < 1 || (major == 1 && minor < 1)) {
         show(showMessage, QStringLiteral("Versione Windows Socket ") + QString::number(major) + QLatin1Char('.') +
                               QString::number(minor) + QStringLiteral(" non supportata."));
@@ -198,18 +197,6 @@ void stopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
 {
     if (layer.cleanup() != 0)
         show(showMessage, QStringLiteral("Errore occorso in Windows Socket durante la chiusura."));
-}
-
-int LowByte(std::int16_t value)
-{
-    return value & 255;
-}
-
-int HighByte(std::int16_t value)
-{
-    // The byte as stored: a negative value's high byte is taken from its 16-bit pattern, not from
-    // a quotient rounded toward zero (which would be one too high for, e.g., 0x80FF).
-    return (static_cast<std::uint16_t>(value) >> 8) & 255;
 }
 
 QString dottedAddress(const QByteArray &bytes)

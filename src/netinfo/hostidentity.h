@@ -42,13 +42,14 @@ class SocketLayer
 {
 public:
     struct StartupResult {
-        int code = 0;              // 0 on success
-        std::uint16_t version = 0; // low byte major, high byte minor
-        std::int16_t maxSockets = 0;
+        int code = 0; // 0 on success
+        int majorVersion = 0;
+        int minorVersion = 0;
+        int maxSockets = 0;
     };
 
     virtual ~SocketLayer() = default;
-    virtual StartupResult startup(std::uint16_t requestedVersion) = 0;
+    virtual StartupResult startup() = 0;
     virtual int cleanup() = 0; // 0 on success
     virtual std::int32_t lastError() = 0;
     virtual std::optional<QByteArray> hostName() = 0; // nullopt when gethostname fails
@@ -59,11 +60,11 @@ public:
     virtual std::optional<QByteArray> resolve(const QByteArray &hostName) = 0;
 };
 
-// The machine's own socket layer: reports version 2.2 and a positive socket count.
+// The machine's own socket layer: nothing to start, as many sockets as the process may open.
 class SystemSocketLayer final : public SocketLayer
 {
 public:
-    StartupResult startup(std::uint16_t requestedVersion) override;
+    StartupResult startup() override;
     int cleanup() override;
     std::int32_t lastError() override;
     std::optional<QByteArray> hostName() override;
@@ -76,8 +77,6 @@ private:
 
 bool startSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
 void stopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
-int LowByte(std::int16_t value);
-int HighByte(std::int16_t value);
 
 // Bytes as unsigned decimal numbers joined by dots: 10,0,0,5 gives "10.0.0.5".
 QString dottedAddress(const QByteArray &bytes);

@@ -4,23 +4,22 @@
 
 #include <functional>
 
-// Message boxes are described by a text, a title and a style number (buttons + icon + 65536 for
-// "bring to the foreground"); every box of the program goes through one ShowMessage function so that
-// tests can answer it without a modal loop.
+// Message boxes are described by a text, a title and a style; every box of the program goes through
+// one ShowMessage function so that tests can answer it without a modal loop. Every box is kept on top.
 namespace Messages {
 
-enum Style : int {
-    QuestionYesNo = 65572, // Yes/No buttons, question icon
-    InformationOk = 65600, // OK button, information icon
-    ErrorOk = 65552,       // OK button, critical icon
+enum class Style {
+    QuestionYesNo, // Yes/No buttons, question icon
+    InformationOk, // OK button, information icon
+    ErrorOk,       // OK button, critical icon
 };
 
-enum Answer : int {
-    Ok = 1,
-    Yes = 6,
-    No = 7,
+enum class Answer {
+    Ok,
+    Yes,
+    No,
 };
 
-using ShowMessage = std::function<int(const QString &text, const QString &title, int style)>;
+using ShowMessage = std::function<Answer(const QString &text, const QString &title, Style style)>;
 
 } // namespace Messages

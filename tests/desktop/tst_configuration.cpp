@@ -22,7 +22,7 @@ private:
 
     void configure()
     {
-        f.fakes->messages.answers = {Messages::Yes};
+        f.fakes->messages.answers = {Messages::Answer::Yes};
         f.menu(QStringLiteral("MenuConfigura"))->trigger();
     }
 
@@ -42,14 +42,14 @@ private slots:
     {
         const quint16 port = freeLoopbackPort();
         f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
-        f.fakes->messages.answers = {Messages::No};
+        f.fakes->messages.answers = {Messages::Answer::No};
         f.menu(QStringLiteral("MenuConfigura"))->trigger();
 
         QCOMPARE(f.fakes->messages.shown.size(), 1);
         QCOMPARE(f.fakes->messages.shown[0].text,
                  QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"));
         QCOMPARE(f.fakes->messages.shown[0].title, QStringLiteral("Configurazione del ricevitore"));
-        QCOMPARE(f.fakes->messages.shown[0].style, int(Messages::QuestionYesNo));
+        QCOMPARE(f.fakes->messages.shown[0].style, Messages::Style::QuestionYesNo);
         QCOMPARE(f.window->socket().State(), std::int16_t(Winsock::StateListening));
         QVERIFY(!f.field(QStringLiteral("Txt_Porta"))->isEnabled());
         QVERIFY(f.menu(QStringLiteral("MenuConfigura"))->isEnabled());
@@ -143,7 +143,7 @@ private slots:
                                 "nuove impostazioni."));
         QCOMPARE(f.fakes->messages.shown.last().title, QStringLiteral("Salvataggio delle impostazioni"));
         QCOMPARE(f.fakes->socketLayer->startups, 4); // the save looked the addresses up again
-        QCOMPARE(f.fakes->messages.shown.last().style, int(Messages::InformationOk));
+        QCOMPARE(f.fakes->messages.shown.last().style, Messages::Style::InformationOk);
         QVERIFY(readWholeFile(f.ini).contains(QStringLiteral("CHN3=  touch %1  \n").arg(marker).toUtf8()));
         QCOMPARE(f.setting(Generale::SectionReceiver, QStringLiteral("ID_Dis")), QStringLiteral("1"));
         QCOMPARE(f.setting(Generale::SectionReceiver, QStringLiteral("Suono")), QStringLiteral("campanello.wav"));

@@ -220,13 +220,13 @@ private slots:
         load();
         check(2, true);
         Generale::RollingCode[2] = 9;
-        m_fakes->messages.answers = {Messages::No};
+        m_fakes->messages.answers = {Messages::Answer::No};
         m_window->resetSelectedCodes();
         QCOMPARE(m_fakes->messages.shown.size(), 1);
         QCOMPARE(m_fakes->messages.shown[0].text,
                  QStringLiteral("Inizializzare il codice dei telecomandi selezionati ?"));
         QCOMPARE(m_fakes->messages.shown[0].title, QStringLiteral("Inizializzazione telecomandi"));
-        QCOMPARE(m_fakes->messages.shown[0].style, int(Messages::QuestionYesNo));
+        QCOMPARE(m_fakes->messages.shown[0].style, Messages::Style::QuestionYesNo);
         QCOMPARE(Generale::RollingCode[2], 9);
         QVERIFY(!QFile::exists(m_ini));
     }
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(m_fakes->messages.shown[1].text,
                  QStringLiteral("Attenzione: Per inizializzare i telecomandi occore selezionarli prima di attivare la "
                                 "procedura."));
-        QCOMPARE(m_fakes->messages.shown[1].style, int(Messages::InformationOk));
+        QCOMPARE(m_fakes->messages.shown[1].style, Messages::Style::InformationOk);
         QVERIFY(!QFile::exists(m_ini));
         QCOMPARE(list()->currentRow(), 9);
     }

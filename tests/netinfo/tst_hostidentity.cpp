@@ -11,7 +11,7 @@ namespace {
 struct Shown {
     QString text;
     QString title;
-    int style = 0;
+    Messages::Style style = Messages::Style::InformationOk;
 };
 
 // Collects every message box instead of showing it; answers OK as the user would.
@@ -20,9 +20,9 @@ struct MessageLog {
 
     Messages::ShowMessage recorder()
     {
-        return [this](const QString &text, const QString &title, int style) {
+        return [this](const QString &text, const QString &title, Messages::Style style) {
             shown.append({text, title, style});
-            return int(Messages::Ok);
+            return Messages::Answer::Ok;
         };
     }
 
@@ -39,7 +39,7 @@ struct MessageLog {
 class FakeSocketLayer final : public NetInfo::SocketLayer
 {
 public:
-    StartupResult startupResult{0, 0x0202, 32767};
+    StartupResult startupResult{0, 2, 2, 32767};
     int cleanupCode = 0;
     std::int32_t error = 0;
     std::optional<QByteArray> name = QByteArray("vm");
@@ -48,13 +48,11 @@ public:
 
     int startups = 0;
     int cleanups = 0;
-    std::uint16_t requestedVersion = 0;
     QByteArrayList resolved;
 
-    StartupResult startup(std::uint16_t version) override
+    StartupResult startup() override
     {
         ++startups;
-        requestedVersion = version;
         return startupResult;
     }
     int cleanup() override
@@ -93,8 +91,6 @@ class TestTcpIp : public QObject
 private slots:
     void dottedAddress_data();
     void dottedAddress();
-    void lowAndHighByte_data();
-    void lowAndHighByte();
     void startSockets_data();
     void startSockets();
     void lookUps_data();
@@ -123,65 +119,41 @@ void TestTcpIp::dottedAddress()
     QCOMPARE(NetInfo::dottedAddress(bytes), text);
 }
 
-void TestTcpIp::lowAndHighByte_data()
-{
-    QTest::addColumn<int>("value");
-    QTest::addColumn<int>("low");
-    QTest::addColumn<int>("high");
-    QTest::newRow("version 2.2") << 0x0202 << 2 << 2;
-    QTest::newRow("version 1.1") << 0x0101 << 1 << 1;
-    QTest::newRow("zero") << 0 << 0 << 0;
-    QTest::newRow("largest positive") << 0x7FFF << 255 << 127;
-    QTest::newRow("minus one") << -1 << 255 << 255;
-    QTest::newRow("high bit with low byte") << -32767 << 1 << 128; // 0x8001
-    QTest::newRow("0x80FF") << -32513 << 255 << 128;
-    QTest::newRow("0xFF00") << -256 << 0 << 255;
-    QTest::newRow("smallest") << -32768 << 0 << 128;
-}
-
-void TestTcpIp::lowAndHighByte()
-{
-    QFETCH(int, value);
-    QFETCH(int, low);
-    QFETCH(int, high);
-    QCOMPARE(NetInfo::LowByte(static_cast<std::int16_t>(value)), low);
-    QCOMPARE(NetInfo::HighByte(static_cast<std::int16_t>(value)), high);
-}
-
 void TestTcpIp::startSockets_data()
 {
     QTest::addColumn<int>("code");
-    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
     QTest::addColumn<int>("sockets");
     QTest::addColumn<bool>("usable");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("2.2") << 0 << 0x0202 << 32767 << true << QString();
-    QTest::newRow("1.1") << 0 << 0x0101 << 1 << true << QString();
-    QTest::newRow("3.0") << 0 << 0x0003 << 100 << true << QString();
-    QTest::newRow("1.0 refused") << 0 << 0x0001 << 100 << false
+    QTest::newRow("2.2") << 0 << 2 << 2 << 32767 << true << QString();
+    QTest::newRow("1.1") << 0 << 1 << 1 << 1 << true << QString();
+    QTest::newRow("3.0") << 0 << 3 << 0 << 100 << true << QString();
+    QTest::newRow("1.0 refused") << 0 << 1 << 0 << 100 << false
                                  << QStringLiteral("Versione Windows Socket 1.0 non supportata.");
-    QTest::newRow("0.9 refused") << 0 << 0x0900 << 100 << false
+    QTest::newRow("0.9 refused") << 0 << 0 << 9 << 100 << false
                                  << QStringLiteral("Versione Windows Socket 0.9 non supportata.");
-    QTest::newRow("no sockets") << 0 << 0x0202 << 0 << false << TooFewSockets;
-    QTest::newRow("negative sockets") << 0 << 0x0202 << -1 << false << TooFewSockets;
-    QTest::newRow("socket count checked before version") << 0 << 0x0001 << 0 << false << TooFewSockets;
-    QTest::newRow("start-up fails") << 10091 << 0x0202 << 32767 << false << StartFailed;
+    QTest::newRow("no sockets") << 0 << 2 << 2 << 0 << false << TooFewSockets;
+    QTest::newRow("negative sockets") << 0 << 2 << 2 << -1 << false << TooFewSockets;
+    QTest::newRow("socket count checked before version") << 0 << 1 << 0 << 0 << false << TooFewSockets;
+    QTest::newRow("start-up fails") << 10091 << 2 << 2 << 32767 << false << StartFailed;
 }
 
 void TestTcpIp::startSockets()
 {
     QFETCH(int, code);
-    QFETCH(int, version);
+    QFETCH(int, major);
+    QFETCH(int, minor);
     QFETCH(int, sockets);
     QFETCH(bool, usable);
     QFETCH(QString, message);
 
     FakeSocketLayer layer;
-    layer.startupResult = {code, static_cast<std::uint16_t>(version), static_cast<std::int16_t>(sockets)};
+    layer.startupResult = {code, major, minor, sockets};
     MessageLog log;
     QCOMPARE(NetInfo::startSockets(layer, log.recorder()), usable);
-    QCOMPARE(layer.requestedVersion, std::uint16_t(0x0101));
 
     if (message.isEmpty()) {
         QVERIFY(log.shown.isEmpty());
@@ -189,7 +161,7 @@ void TestTcpIp::startSockets()
         QCOMPARE(log.shown.size(), 1);
         QCOMPARE(log.shown.first().text, message);
         QCOMPARE(log.shown.first().title, QStringLiteral("Rilevamento indirizzo IP"));
-        QCOMPARE(log.shown.first().style, 65552);
+        QCOMPARE(log.shown.first().style, Messages::Style::ErrorOk);
     }
     // A layer that started but was refused is shut down again; one that never started is not.
     const int expectedCleanups = (code == 0 && !usable) ? 1 : 0;
@@ -283,7 +255,7 @@ void TestTcpIp::lookUps()
 
     for (const Shown &one : addressLog.shown + hostLog.shown) {
         QCOMPARE(one.title, NetInfo::MessageTitle);
-        QCOMPARE(one.style, int(Messages::ErrorOk));
+        QCOMPARE(one.style, Messages::Style::ErrorOk);
     }
     // Each lookup starts the layer itself and shuts it down only when it started.
     QCOMPARE(layer.startups, 2);
@@ -374,9 +346,9 @@ void TestTcpIp::defaultRouteInterface()
 void TestTcpIp::systemLayer()
 {
     NetInfo::SystemSocketLayer layer;
-    const auto started = layer.startup(0x0101);
+    const auto started = layer.startup();
     QCOMPARE(started.code, 0);
-    QCOMPARE(started.version, std::uint16_t(0x0202));
+    QVERIFY(started.majorVersion > 1 || (started.majorVersion == 1 && started.minorVersion >= 1));
     QVERIFY(started.maxSockets > 0);
     QCOMPARE(layer.cleanup(), 0);
 
