@@ -18,8 +18,8 @@
 // - memory growth over 1,000,000 frames streamed back to back.
 
 #include "settings/durablefile.h"
-#include "settings/generale.h"
 #include "settings/initext.h"
+#include "settings/receiversettings.h"
 #include "settings/settingsfile.h"
 #include "support/rawclient.h"
 #include "support/receiverharness.h"
@@ -452,8 +452,8 @@ QByteArray fullSettingsFile(const QByteArray &receiverPart)
 {
     QByteArray text = receiverPart;
     text += "[Rolling Code]\n";
-    for (int n = 1; n <= Generale::RemoteCount; ++n)
-        text += Generale::remoteKey(n).toLatin1() + '=' + QByteArray::number(1000 + 37 * n) + '\n';
+    for (int n = 1; n <= ReceiverKeys::RemoteCount; ++n)
+        text += ReceiverKeys::remoteKey(n).toLatin1() + '=' + QByteArray::number(1000 + 37 * n) + '\n';
     return text;
 }
 
@@ -692,8 +692,8 @@ int main(int argc, char *argv[])
             timer.start();
             const std::uint64_t replacesBefore = SettingsFile::replaceCount();
             SettingsFile settings(ini);
-            for (int n = 1; n <= Generale::RemoteCount; ++n)
-                settings.setValue(Generale::SectionRemotes, Generale::remoteKey(n),
+            for (int n = 1; n <= ReceiverKeys::RemoteCount; ++n)
+                settings.setValue(ReceiverKeys::SectionRemotes, ReceiverKeys::remoteKey(n),
                                   (n + round) % 2 ? QStringLiteral("1") : QStringLiteral("0"));
             const bool saved = settings.commit();
             salva.push_back(microsecondsOf(timer));

@@ -1,8 +1,9 @@
+#include "app/commandline.h"
+#include "app/desktopapp.h"
+#include "app/desktoplog.h"
+#include "app/signalwatch.h"
 #include "desktop/appicons.h"
-#include "desktop/commandline.h"
-#include "desktop/desktoplog.h"
 #include "desktop/receiverwindow.h"
-#include "desktop/signalwatch.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -43,12 +44,12 @@ int main(int argc, char *argv[])
     if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
         return *exitCode;
 
-    ReceiverWindow window(realServices());
-    const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&window] {
+    DesktopApp receiver(realServices());
+    const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&receiver] {
         qCInfo(lcDesktop) << "termination signal received: ending";
-        window.endProgram();
+        receiver.endProgram();
     });
-    window.load();
+    receiver.startUp();
     const int exitCode = QApplication::exec();
     qCInfo(lcDesktop) << "Quorvantel exiting with code" << exitCode;
     return exitCode;

@@ -3,13 +3,10 @@
 #include "desktop/aboutwindow.h"
 #include "desktop/appicons.h"
 #include "desktop/autostart.h"
-#include "desktop/desktoplog.h"
 #include "desktop/inputfields.h"
-#include "netinfo/publicaddresslookup.h"
-#include "reception/listener.h"
-#include "settings/generale.h"
+#include "netinfo/hostidentity.h"
+#include "reception/receiverstate.h"
 #include "settings/receiverkeys.h"
-#include "settings/settingsfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,26 +21,16 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-ReceiverWindow::ReceiverWindow(Services services, QWidget *parent)
+ReceiverWindow::ReceiverWindow(Services services, ReceiverState &state, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      m_services(std::move(services))
+      m_services(std::move(services)), m_state(state)
 {
     if (!m_services.tray)
         m_services.tray = std::make_shared<TrayIcon::SystemTray>();
-    if (!m_services.codes)
-        m_services.codes = std::make_shared<SettingsCodeStore>(&Generale::settingsFilePath);
     m_ui.setupUi(this);
-
-    CommandReceiver::Services reception;
-    reception.clock = m_services.clock;
-    reception.processStarter = m_services.processStarter;
-    reception.soundPlayer = m_services.soundPlayer;
-    reception.codes = m_services.codes;
-    reception.applicationDir = QCoreApplication::applicationDirPath();
-    m_receiver = std::make_unique<CommandReceiver>(std::move(reception), static_cast<const ReceiverControls &>(*this));
-    m_publicAddress = std::make_unique<NetInfo::PublicAddressLookup>();
     connectControls();
+    bindState();
 }
 
 ReceiverWindow::~ReceiverWindow() = default;
@@ -71,46 +58,77 @@ void ReceiverWindow::connectControls()
     for (QLineEdit *field : m_ui.inputFields())
         field->installEventFilter(this);
 
-    connect(m_receiver.get(), &CommandReceiver::arrivalShown, m_ui.Lab_Dati, &QLabel::setText);
-    connect(m_publicAddress.get(), &NetInfo::PublicAddressLookup::answered, m_ui.Lab_IP[1], &QLabel::setText);
     connect(m_services.tray.get(), &TrayIcon::Tray::iconEvent, this, &ReceiverWindow::activate);
+}
+
+// Fields and list show the state, and every edit or tick goes into it at once: the next frame is
+// judged by what the window shows, saved or not.
+void ReceiverWindow::bindState()
+{
+    const auto bindField = [this](QLineEdit *field, auto toState) {
+        connect(field, &QLineEdit::textChanged, this,
+                [this, toState](const QString &text) { (m_state.*toState)(text); });
+    };
+    const auto showIn = [](QLineEdit *field, const QString &text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    bindField(m_ui.Txt_Porta, &ReceiverState::setPortText);
+    bindField(m_ui.Txt_NumeroD, &ReceiverState::setReceiverNumberText);
+    bindField(m_ui.Txt_Suono, &ReceiverState::setSound);
+    for (int n = 0; n < 4; ++n)
+        connect(m_ui.Txt_Chn[n], &QLineEdit::textChanged, this,
+                [this, n](const QString &text) { m_state.setChannelCommand(n, text); });
+    connect(m_ui.Lst_Telecomandi, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        m_state.setEnabled(m_ui.Lst_Telecomandi->row(item) + 1, item->checkState() == Qt::Checked);
+    });
+
+    connect(&m_state, &ReceiverState::portTextChanged, this,
+            [this, showIn](const QString &text) { showIn(m_ui.Txt_Porta, text); });
+    connect(&m_state, &ReceiverState::receiverNumberTextChanged, this,
+            [this, showIn](const QString &text) { showIn(m_ui.Txt_NumeroD, text); });
+    connect(&m_state, &ReceiverState::soundChanged, this,
+            [this, showIn](const QString &text) { showIn(m_ui.Txt_Suono, text); });
+    connect(&m_state, &ReceiverState::channelCommandChanged, this, [this, showIn](int channel, const QString &text) {
+        showIn(m_ui.Txt_Chn[static_cast<std::size_t>(channel)], text);
+    });
+    connect(&m_state, &ReceiverState::enabledChanged, this, [this](int remote, bool enabled) {
+        const int current = currentRemoteRow();
+        setRemoteSelected(remote - 1, enabled);
+        restoreRemoteRow(current);
+    });
 }
 
 // ---- Start-up and shut-down -------------------------------------------------------------------
 
 void ReceiverWindow::load()
 {
-    // One reading of the file for the whole start-up.
-    const SettingsFile settings(Generale::settingsFilePath());
-    const auto setting = [&settings](ReceiverKeys::Key key) { return ReceiverKeys::read(settings, key); };
-
     m_ui.SSTab->setCurrentIndex(0);
     m_ui.Lab_IP[0]->setText(NetInfo::lookUpPrivateAddress(*m_services.socketLayer, m_services.showMessage));
     m_ui.Lab_IP[1]->setText(NetInfo::NoAddress); // until the page answers, asked once the port listens
     m_ui.Lab_IP[2]->setText(NetInfo::lookUpHostName(*m_services.socketLayer, m_services.showMessage));
 
-    m_ui.Txt_Porta->setText(setting(ReceiverKeys::Key::Port));
+    m_ui.Txt_Porta->setText(m_state.portText());
     m_ui.Lab_Dati->clear();
     for (int n = 0; n < 4; ++n)
-        m_ui.Txt_Chn[n]->setText(setting(ReceiverKeys::channelKey(n)));
+        m_ui.Txt_Chn[n]->setText(m_state.channelCommand(n));
 
-    // The list of remote controls, then their stored flags and codes.
-    m_ui.Lst_Telecomandi->clear();
-    for (int remote = 1; remote <= Generale::RemoteCount; ++remote) {
-        auto *item = new QListWidgetItem(QStringLiteral("Telecomando ") + Generale::remoteKey(remote));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        m_ui.Lst_Telecomandi->addItem(item);
+    // The list of remote controls, then their flags as the state holds them.
+    {
+        const QSignalBlocker quiet(m_ui.Lst_Telecomandi); // building the list changes no flag
+        m_ui.Lst_Telecomandi->clear();
+        for (int remote = 1; remote <= ReceiverKeys::RemoteCount; ++remote) {
+            auto *item = new QListWidgetItem(QStringLiteral("Telecomando ") + ReceiverKeys::remoteKey(remote));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(m_state.isEnabled(remote) ? Qt::Checked : Qt::Unchecked);
+            m_ui.Lst_Telecomandi->addItem(item);
+        }
     }
     m_ui.Lst_Telecomandi->setCurrentRow(0);
-    readRemotes(settings);
 
-    m_ui.Txt_NumeroD->setText(setting(ReceiverKeys::Key::ReceiverNumber));
-    m_ui.Txt_Suono->setText(setting(ReceiverKeys::Key::Sound));
-    // Seconds of silence after which a connection makes way for the next remote; missing means never.
-    m_receiver->socket().setIdleTimeout(Listener::idleTimeoutFromText(setting(ReceiverKeys::Key::ConnectionTimeout)));
+    m_ui.Txt_NumeroD->setText(m_state.receiverNumberText());
+    m_ui.Txt_Suono->setText(m_state.sound());
     setConfigurationUnlocked(false);
-    m_receiver->setRefusalLimit(Listener::refusalLimitFromText(setting(ReceiverKeys::Key::RefusalsPerMinute)));
 
     TrayIcon::createMenu(*m_services.tray);
     TrayIcon::addIcon(*m_services.tray, AppIcons::tray());
@@ -119,16 +137,6 @@ void ReceiverWindow::load()
     m_ui.MenuAvvioAuto->setChecked(m_startsWithSession);
     // Hidden only behind an icon that is really there: otherwise nobody could reach or end the receiver.
     TrayIcon::setWindowHidden(*this, m_startsWithSession && m_services.tray->isShown());
-
-    reconnect();
-
-    // Never before listening: a slow or silent network must not hold the port closed. A new start-up
-    // cancels the lookup still running.
-    m_publicAddress->start(settings
-                               .value(Generale::SectionReceiver,
-                                      ReceiverKeys::entry(ReceiverKeys::Key::PublicAddressPage).name,
-                                      m_services.publicAddressUrl)
-                               .trimmed());
 
     // The tab strip starts with the focus, drawn as keyboard focus so that the user sees where it is.
     setAttribute(Qt::WA_KeyboardFocusChange);
@@ -149,54 +157,29 @@ void ReceiverWindow::quit()
 
 void ReceiverWindow::endProgram()
 {
-    TrayIcon::endProgram(*m_services.tray, m_receiver->socket(), m_services.endProcess);
+    emit endRequested();
+}
+
+void ReceiverWindow::showArrival(const QString &text)
+{
+    m_ui.Lab_Dati->setText(text);
+}
+
+void ReceiverWindow::showPublicAddress(const QString &address)
+{
+    m_ui.Lab_IP[1]->setText(address);
 }
 
 // ---- Reception -----------------------------------------------------------------------------------
 
 void ReceiverWindow::reconnect()
 {
-    m_receiver->startListening(m_ui.Txt_Porta->text());
-}
-
-void ReceiverWindow::Winsock_ConnectionRequest(std::int32_t requestID)
-{
-    m_receiver->connectionRequest(requestID);
-}
-
-void ReceiverWindow::Winsock_Close()
-{
-    m_receiver->peerClosed();
-}
-
-void ReceiverWindow::Winsock_DataArrival(std::int32_t bytesTotal)
-{
-    m_receiver->dataArrival(bytesTotal);
+    emit reconnectRequested();
 }
 
 void ReceiverWindow::runChannel(int index)
 {
-    m_receiver->runChannel(index);
-}
-
-QString ReceiverWindow::receiverNumberText() const
-{
-    return m_ui.Txt_NumeroD->text();
-}
-
-bool ReceiverWindow::isRemoteEnabled(int remote) const
-{
-    return isRemoteSelected(remote - 1);
-}
-
-QString ReceiverWindow::channelCommand(int channel) const
-{
-    return channel >= 0 && channel < 4 ? m_ui.Txt_Chn[channel]->text() : QString();
-}
-
-QString ReceiverWindow::soundText() const
-{
-    return m_ui.Txt_Suono->text();
+    emit runChannelRequested(index);
 }
 
 // ---- Remote-control table ------------------------------------------------------------------------
@@ -251,31 +234,13 @@ void ReceiverWindow::invertRemoteSelection()
 
 void ReceiverWindow::saveRemotes()
 {
-    // Every flag in one replace of the file: a crash or a full disk keeps the old table or the new one.
-    SettingsFile settings(Generale::settingsFilePath());
-    for (int i = 0; i < m_ui.Lst_Telecomandi->count(); ++i)
-        settings.setValue(Generale::SectionRemotes, Generale::remoteKey(i + 1),
-                          isRemoteSelected(i) ? QStringLiteral("1") : QStringLiteral("0"));
-    settings.commit();
+    emit remotesSaveRequested();
 }
 
 void ReceiverWindow::reloadRemotes()
 {
-    readRemotes(SettingsFile(Generale::settingsFilePath()));
-}
-
-void ReceiverWindow::readRemotes(const SettingsFile &settings)
-{
     const int current = currentRemoteRow();
-    const int count = std::min<int>(m_ui.Lst_Telecomandi->count(), Generale::RemoteCount);
-    for (int i = 0; i < count; ++i) {
-        const QString key = Generale::remoteKey(i + 1);
-        setRemoteSelected(i, Generale::readsAsEnabled(
-                                 settings.value(Generale::SectionRemotes, key, ReceiverKeys::RemoteEnabledDefault)));
-        auto &code = Generale::RollingCode[static_cast<std::size_t>(i)];
-        code = Generale::rollingCodeReading(
-            settings.value(Generale::SectionRollingCode, key, ReceiverKeys::RollingCodeDefault), code);
-    }
+    emit remotesReloadRequested();
     restoreRemoteRow(current);
 }
 
@@ -286,18 +251,15 @@ void ReceiverWindow::resetSelectedCodes()
                                Messages::Style::QuestionYesNo) == Messages::Answer::No)
         return;
 
-    int counter = 0;
+    QList<int> selected;
     const int current = currentRemoteRow();
-    SettingsFile settings(Generale::settingsFilePath());
-    const int count = std::min<int>(m_ui.Lst_Telecomandi->count(), Generale::RemoteCount);
-    for (int i = 0; i < count; ++i) {
-        if (!isRemoteSelected(i))
-            continue;
-        ++counter;
-        settings.setValue(Generale::SectionRollingCode, Generale::remoteKey(i + 1), QStringLiteral("1"));
-        Generale::RollingCode[static_cast<std::size_t>(i)] = 1;
+    for (int remote = 1; remote <= ReceiverKeys::RemoteCount; ++remote) {
+        if (m_state.isEnabled(remote))
+            selected.append(remote);
     }
-    settings.commit();
+    const auto counter = selected.size();
+    if (counter > 0)
+        emit codesResetRequested(selected);
     restoreRemoteRow(current);
 
     if (counter == 0)
@@ -321,7 +283,7 @@ void ReceiverWindow::unlockConfiguration()
                                Messages::Style::QuestionYesNo) == Messages::Answer::No)
         return;
 
-    m_receiver->close();
+    emit receptionCloseRequested();
     setConfigurationUnlocked(true);
 }
 
@@ -341,19 +303,9 @@ void ReceiverWindow::setConfigurationUnlocked(bool unlocked)
 
 void ReceiverWindow::saveConfiguration()
 {
-    m_ui.Txt_Porta->setText(Listener::correctedPortText(m_ui.Txt_Porta->text()));
-
-    // The whole configuration in one replace of the file.
-    SettingsFile settings(Generale::settingsFilePath());
-    using ReceiverKeys::Key;
-    ReceiverKeys::write(settings, Key::Port, m_ui.Txt_Porta->text());
-    for (int n = 0; n < 4; ++n)
-        ReceiverKeys::write(settings, ReceiverKeys::channelKey(n), m_ui.Txt_Chn[n]->text());
-    ReceiverKeys::write(settings, Key::ReceiverNumber, m_ui.Txt_NumeroD->text());
-    ReceiverKeys::write(settings, Key::Sound, m_ui.Txt_Suono->text());
-    settings.commit();
-
-    load();
+    m_ui.Txt_Porta->setText(ReceiverKeys::correctedPortText(m_ui.Txt_Porta->text()));
+    // Stored in one replace of the file; start-up then runs again, this window's part included.
+    emit configurationSaveRequested();
 
     m_services.showMessage(QStringLiteral("La configurazione del ricevitore è stata salvata ed il ricevitore è "
                                           "attivo con le nuove impostazioni."),

@@ -2,7 +2,6 @@
 
 #include "desktop/receiverwindowui.h"
 #include "desktop/services.h"
-#include "reception/commandreceiver.h"
 
 #include <QMainWindow>
 
@@ -11,32 +10,25 @@
 
 class AboutWindow;
 class QLineEdit;
-class SettingsFile;
-class Winsock;
-namespace NetInfo {
-class PublicAddressLookup;
-}
+class QListWidgetItem;
+class ReceiverState;
 
-// The receiver's only main window. Its controls are built apart (ReceiverWindowUi); its event procedures
-// read the controls, call the reception and settings libraries, and show the result. Reception itself
-// (accepting, judging, acting, listening again) lives in the CommandReceiver it owns.
-class ReceiverWindow : public QMainWindow, private ReceiverControls
+// The receiver's only main window. Its controls are built apart (ReceiverWindowUi). Its fields are
+// bound to the receiver's live state both ways; what the user asks of the reception or the settings
+// file it hands over as requests, which the application carries out.
+class ReceiverWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit ReceiverWindow(Services services, QWidget *parent = nullptr);
+    ReceiverWindow(Services services, ReceiverState &state, QWidget *parent = nullptr);
     ~ReceiverWindow() override;
 
-    // Start-up: fills the window from the settings file and listens. Runs again after every save of
-    // the configuration.
+    // The window's part of start-up: first tab, addresses, the remote list, the normal state, the
+    // tray icon and the start-with-the-session indicator. Runs again after every save of the configuration.
     void load();
 
-    // The event procedures, callable as plain procedures too. The socket's three are wired inside
-    // the reception object; these hand over to it.
-    void Winsock_DataArrival(std::int32_t bytesTotal);
-    void Winsock_ConnectionRequest(std::int32_t requestID);
-    void Winsock_Close();
+    // What the user commands, callable as plain procedures too.
     void runChannel(int index);
     void reconnect();
     void quit();
@@ -52,11 +44,25 @@ public:
     void setAllRemotesSelected(bool flag);
     // Pointer activity on the notification-area icon, or plain pointer movement over the window.
     void activate(TrayIcon::IconEvent event);
-    // The one exit path.
+    // The one exit path, as the application carries it out.
     void endProgram();
+    // Shows what the reception left in the data label.
+    void showArrival(const QString &text);
+    // Shows the public address once the page answered.
+    void showPublicAddress(const QString &address);
 
-    Winsock &socket() { return m_receiver->socket(); }
     AboutWindow *aboutWindow() const { return m_about.get(); }
+
+signals:
+    void reconnectRequested();
+    void runChannelRequested(int channel);
+    void receptionCloseRequested();
+    // The fields as they stand go to the settings file; start-up then runs again.
+    void configurationSaveRequested();
+    void remotesSaveRequested();
+    void remotesReloadRequested();
+    void codesResetRequested(const QList<int> &remotes);
+    void endRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,24 +70,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What the reception reads of the window at each arrival.
-    QString receiverNumberText() const override;
-    bool isRemoteEnabled(int remote) const override;
-    QString channelCommand(int channel) const override;
-    QString soundText() const override;
-
     void connectControls();
+    void bindState();
     void setConfigurationUnlocked(bool unlocked);
-    void readRemotes(const SettingsFile &settings);
+    void showRemoteFlags();
     int currentRemoteRow() const;
     void restoreRemoteRow(int row);
     bool isRemoteSelected(int row) const;
     void setRemoteSelected(int row, bool selected);
 
     Services m_services;
+    ReceiverState &m_state;
     ReceiverWindowUi m_ui;
-    std::unique_ptr<CommandReceiver> m_receiver;
     std::unique_ptr<AboutWindow> m_about;
-    std::unique_ptr<NetInfo::PublicAddressLookup> m_publicAddress;
     bool m_startsWithSession = false;
 };

@@ -1,6 +1,5 @@
 #include "desktop/trayicon.h"
 
-#include "reception/winsock.h"
 #include "settings/appinfo.h"
 
 #include <QAction>
@@ -155,15 +154,6 @@ void setWindowHidden(QWidget &mainWindow, bool hide)
     mainWindow.setWindowState(hide ? Qt::WindowMinimized : Qt::WindowNoState);
     mainWindow.setVisible(!hide);
     mainWindow.update();
-}
-
-void endProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess)
-{
-    removeIcon(tray);
-    if (socket.State() == Winsock::StateConnected)
-        socket.Close();
-    if (endProcess)
-        endProcess();
 }
 
 } // namespace TrayIcon

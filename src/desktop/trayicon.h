@@ -13,10 +13,8 @@
 class QAction;
 class QSystemTrayIcon;
 class QWidget;
-class Winsock;
 
-// The notification-area icon, its popup menu, the start-with-the-session indicator and the one exit
-// path of the program.
+// The notification-area icon, its popup menu and the start-with-the-session indicator.
 namespace TrayIcon {
 
 // Identifiers of the popup menu entries.
@@ -111,8 +109,5 @@ void showMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endP
 
 // hide: minimised and invisible; otherwise normal and visible. Then repainted.
 void setWindowHidden(QWidget &mainWindow, bool hide);
-
-// Removes the icon, closes a connected socket, ends the process through endProcess.
-void endProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess);
 
 } // namespace TrayIcon

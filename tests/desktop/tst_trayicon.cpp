@@ -97,9 +97,6 @@ private slots:
     void secondStartUpLeavesOneIcon();
     void noNotificationAreaLeavesNoIcon();
 
-    void exitPath_data();
-    void exitPath();
-
 private:
     QTemporaryDir m_config;
 };
@@ -368,61 +365,6 @@ void TestTrayIcon::noNotificationAreaLeavesNoIcon()
     removeIcon(tray);
     QVERIFY(!tray.isShown());
     QVERIFY(!tray.menu());
-}
-
-void TestTrayIcon::exitPath_data()
-{
-    QTest::addColumn<bool>("connect");
-    QTest::addColumn<int>("stateAtEnd");
-
-    QTest::newRow("listening stays") << false << int(Winsock::StateListening);
-    QTest::newRow("connected is closed") << true << int(Winsock::StateClosed);
-}
-
-void TestTrayIcon::exitPath()
-{
-    QFETCH(bool, connect);
-    QFETCH(int, stateAtEnd);
-
-    Winsock socket;
-    const quint16 port = freeLoopbackPort();
-    QVERIFY(port != 0);
-    socket.setLocalPort(port);
-    QVERIFY(socket.Listen());
-
-    QTcpSocket peer;
-    if (connect) {
-        // Taken on as the receiver does: inside the request, on the same socket object.
-        bool accepted = false;
-        QObject::connect(&socket, &Winsock::ConnectionRequest, &socket, [&](std::int32_t id) {
-            socket.Close();
-            accepted = socket.Accept(id);
-        });
-        QSignalSpy requests(&socket, &Winsock::ConnectionRequest);
-        peer.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(requests.wait());
-        QVERIFY(accepted);
-        QCOMPARE(socket.State(), Winsock::StateConnected);
-        QVERIFY(peer.waitForConnected());
-    }
-
-    QStringList log;
-    FakeTray tray;
-    tray.log = &log;
-    createMenu(tray);
-    addIcon(tray, someIcon());
-    QVERIFY(tray.isShown());
-
-    endProgram(tray, socket, [&] { log.append(QStringLiteral("end, socket %1").arg(socket.State())); });
-
-    QCOMPARE(log, QStringList({QStringLiteral("remove"), QStringLiteral("end, socket %1").arg(stateAtEnd)}));
-    QVERIFY(!tray.isShown());
-    QVERIFY(!tray.menu());
-    if (connect) {
-        // The remote control sees its connection go.
-        if (peer.state() != QAbstractSocket::UnconnectedState)
-            QVERIFY(peer.waitForDisconnected());
-    }
 }
 
 QTEST_MAIN(TestTrayIcon)

@@ -16,8 +16,9 @@
 //   receiver.captureErrors();                            // before start: the log goes to a file
 //   QTRY_VERIFY(receiver.errorText().contains("..."));   // instead of this test's standard error
 
-#include "settings/generale.h"
 #include "settings/initext.h"
+#include "settings/receiverkeys.h"
+#include "support/testsupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -104,14 +105,14 @@ public:
         }
         text += "ID_Dis=" + receiverNumber.toUtf8() + "\nSuono=\n[Telecomandi]\n";
         for (int remote : enabledRemotes)
-            text += Generale::remoteKey(remote).toUtf8() + "=1\n";
+            text += ReceiverKeys::remoteKey(remote).toUtf8() + "=1\n";
         return text;
     }
 
     // The settings text with one more value in [Quorvantel].
     static QByteArray withReceiverSetting(const QByteArray &text, const QString &key, const QString &value)
     {
-        return IniText::withValue(text, Generale::SectionReceiver, key, value);
+        return IniText::withValue(text, ReceiverKeys::SectionReceiver, key, value);
     }
 
     // Floods of refused frames from loopback would shut loopback out: tests of load turn the limit off.
@@ -128,7 +129,7 @@ public:
 
     QString setting(const QString &section, const QString &key, const QString &defaultValue = QString()) const
     {
-        return Generale::ReadSetting(section, key, defaultValue, iniPath());
+        return readSetting(section, key, defaultValue, iniPath());
     }
 
     // Starts the receiver and waits until it accepts connections on port.
