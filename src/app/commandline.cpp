@@ -5,11 +5,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace CommandLine {
 
-std::optional<int> apply(const QStringList &arguments)
+std::optional<int> apply(const QStringList &arguments, const QString &settingsBaseName)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -38,7 +39,12 @@ std::optional<int> apply(const QStringList &arguments)
         return 1;
     }
 
-    const SettingsLocation::Inputs inputs = SettingsLocation::currentInputs();
+    SettingsLocation::Inputs inputs = SettingsLocation::currentInputs();
+    if (!settingsBaseName.isEmpty() && settingsBaseName != inputs.executableBaseName) {
+        inputs.executableBaseName = settingsBaseName;
+        inputs.fileBesideExecutable =
+            QFileInfo::exists(SettingsLocation::portablePath(inputs.applicationDir, settingsBaseName));
+    }
     const QString settings = SettingsLocation::resolve(inputs, parser.value(settingsOption));
     // Only the user's configuration folder is made on the first write; a folder named with
     // --settings must exist, as one beside the executable does.

@@ -2,9 +2,20 @@
 // Copyright (C) 2026 The Quorvantel developers
 #include "app/receiverapp.h"
 
+#include "netinfo/hostidentity.h"
 #include "netinfo/publicaddresslookup.h"
 
 #include <QCoreApplication>
+
+ReceiverApp::Services ReceiverApp::systemServices()
+{
+    Services services;
+    services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
+    services.soundPlayer = std::make_shared<ChannelActions::SystemSoundPlayer>();
+    services.publicAddressUrl = NetInfo::defaultPublicAddressUrl();
+    services.endProcess = [] { QCoreApplication::exit(0); };
+    return services;
+}
 
 ReceiverApp::ReceiverApp(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),

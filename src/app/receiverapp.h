@@ -37,6 +37,10 @@ public:
         std::function<QString()> settingsPath; // the file start-up chose when empty
     };
 
+    // The real ones: detached programs, the system's sound, the build's public-address page, the event
+    // loop's end.
+    static Services systemServices();
+
     explicit ReceiverApp(Services services, QObject *parent = nullptr);
     ~ReceiverApp() override;
 

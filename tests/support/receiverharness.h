@@ -23,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -42,8 +43,11 @@ class ReceiverHarness
 public:
     ReceiverHarness()
     {
-        const QString source = QStringLiteral(QUORVANTEL_RECEIVER_EXE);
-        m_executable = m_dir.filePath(QStringLiteral("Quorvantel"));
+        // The program under test: the desktop program unless the test table names another (the
+        // headless service). Copied under its own name; the settings file beside it is the same one.
+        const QString chosen = qEnvironmentVariable("QUORVANTEL_RECEIVER_UNDER_TEST");
+        const QString source = chosen.isEmpty() ? QStringLiteral(QUORVANTEL_RECEIVER_EXE) : chosen;
+        m_executable = m_dir.filePath(QFileInfo(source).fileName());
         m_valid = m_dir.isValid() && QFile::copy(source, m_executable);
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     }
