@@ -104,9 +104,9 @@ void ReceiverWindow::bindState()
 void ReceiverWindow::load()
 {
     m_ui.SSTab->setCurrentIndex(0);
-    m_ui.Lab_IP[0]->setText(NetInfo::lookUpPrivateAddress(*m_services.socketLayer, m_services.showMessage));
+    m_ui.Lab_IP[0]->setText(shown(NetInfo::lookUpPrivateAddress(*m_services.socketLayer)));
     m_ui.Lab_IP[1]->setText(NetInfo::NoAddress); // until the page answers, asked once the port listens
-    m_ui.Lab_IP[2]->setText(NetInfo::lookUpHostName(*m_services.socketLayer, m_services.showMessage));
+    m_ui.Lab_IP[2]->setText(shown(NetInfo::lookUpHostName(*m_services.socketLayer)));
 
     m_ui.Txt_Porta->setText(m_state.portText());
     m_ui.Lab_Dati->clear();
@@ -141,6 +141,15 @@ void ReceiverWindow::load()
     // The tab strip starts with the focus, drawn as keyboard focus so that the user sees where it is.
     setAttribute(Qt::WA_KeyboardFocusChange);
     m_ui.SSTab->setFocus(Qt::OtherFocusReason);
+}
+
+QString ReceiverWindow::shown(const NetInfo::Lookup &lookup)
+{
+    for (const QString &error : lookup.errors) {
+        if (m_services.showMessage)
+            m_services.showMessage(error, NetInfo::MessageTitle, Messages::Style::ErrorOk);
+    }
+    return lookup.value;
 }
 
 void ReceiverWindow::closeEvent(QCloseEvent *event)

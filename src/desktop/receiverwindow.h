@@ -12,6 +12,9 @@ class AboutWindow;
 class QLineEdit;
 class QListWidgetItem;
 class ReceiverState;
+namespace NetInfo {
+struct Lookup;
+}
 
 // The receiver's only main window. Its controls are built apart (ReceiverWindowUi). Its fields are
 // bound to the receiver's live state both ways; what the user asks of the reception or the settings
@@ -70,6 +73,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The lookup's value, once its errors are shown in their boxes.
+    QString shown(const NetInfo::Lookup &lookup);
     void connectControls();
     void bindState();
     void setConfigurationUnlocked(bool unlocked);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "desktop/messages.h"
 #include "desktop/trayicon.h"
 #include "netinfo/hostidentity.h"
 #include "reception/channelactions.h"
 #include "reception/commandreceiver.h"
-#include "settings/messages.h"
 
 #include <QTime>
 

@@ -23,12 +23,6 @@ namespace {
 
 constexpr std::size_t HostNameBufferSize = 256;
 
-void show(const Messages::ShowMessage &showMessage, const QString &text)
-{
-    if (showMessage)
-        showMessage(text, MessageTitle, Messages::Style::ErrorOk);
-}
-
 // The code follows "errore " with its sign place: a blank for zero and above, a minus otherwise.
 QString hostNameErrorText(std::int32_t code)
 {
@@ -167,36 +161,33 @@ QString defaultRouteInterface(const QByteArray &routeTable)
 
 // ---- Host identity ----------------------------------------------------------------------------
 
-bool startSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+std::optional<QString> startSockets(SocketLayer &layer)
 {
     const SocketLayer::StartupResult started = layer.startup();
-    if (started.code != 0) {
-        show(showMessage, QStringLiteral("Windows Socket (32 bit) non risponde."));
-        return false;
-    }
+    if (started.code != 0)
+        return QStringLiteral("Windows Socket (32 bit) non risponde.");
     // From here on the layer is up: a refusal shuts it down again so start-ups and clean-ups pair.
     if (started.maxSockets < 1) {
-        show(showMessage, QStringLiteral("Questa applicazione richiede almeno il supporto di ") + QString::number(1) +
-                              QStringLiteral(" Windows Sockets."));
         layer.cleanup();
-        return false;
+        return QStringLiteral("Questa applicazione richiede almeno il supporto di ") + QString::number(1) +
+               QStringLiteral(" Windows Sockets.");
     }
     // The lookups need at least version 1.1 of the layer.
     const int major = started.majorVersion;
     const int minor = started.minorVersion;
     if (major < 1 || (major == 1 && minor < 1)) {
-        show(showMessage, QStringLiteral("Versione Windows Socket ") + QString::number(major) + QLatin1Char('.') +
-                              QString::number(minor) + QStringLiteral(" non supportata."));
         layer.cleanup();
-        return false;
+        return QStringLiteral("Versione Windows Socket ") + QString::number(major) + QLatin1Char('.') +
+               QString::number(minor) + QStringLiteral(" non supportata.");
     }
-    return true;
+    return std::nullopt;
 }
 
-void stopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+std::optional<QString> stopSockets(SocketLayer &layer)
 {
     if (layer.cleanup() != 0)
-        show(showMessage, QStringLiteral("Errore occorso in Windows Socket durante la chiusura."));
+        return QStringLiteral("Errore occorso in Windows Socket durante la chiusura.");
+    return std::nullopt;
 }
 
 QString dottedAddress(const QByteArray &bytes)
@@ -208,35 +199,41 @@ QString dottedAddress(const QByteArray &bytes)
     return parts.join(QLatin1Char('.'));
 }
 
-QString lookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+Lookup lookUpPrivateAddress(SocketLayer &layer)
 {
-    if (!startSockets(layer, showMessage))
-        return NoAddress;
-    QString result = NoAddress;
-    if (const std::optional<QByteArray> own = layer.interfaceAddress()) {
-        result = dottedAddress(*own);
-    } else if (const std::optional<QByteArray> name = layer.hostName(); !name) {
-        show(showMessage, hostNameErrorText(layer.lastError()));
-    } else if (const std::optional<QByteArray> bytes = layer.resolve(*name); !bytes) {
-        show(showMessage, QStringLiteral("Windows Sockets non risponde. Impossibli rilevare il nome del computer."));
-    } else {
-        result = dottedAddress(*bytes);
+    Lookup lookup{NoAddress, {}};
+    if (const std::optional<QString> refused = startSockets(layer)) {
+        lookup.errors.append(*refused);
+        return lookup;
     }
-    stopSockets(layer, showMessage);
-    return result;
+    if (const std::optional<QByteArray> own = layer.interfaceAddress()) {
+        lookup.value = dottedAddress(*own);
+    } else if (const std::optional<QByteArray> name = layer.hostName(); !name) {
+        lookup.errors.append(hostNameErrorText(layer.lastError()));
+    } else if (const std::optional<QByteArray> bytes = layer.resolve(*name); !bytes) {
+        lookup.errors.append(QStringLiteral("Windows Sockets non risponde. Impossibli rilevare il nome del computer."));
+    } else {
+        lookup.value = dottedAddress(*bytes);
+    }
+    if (const std::optional<QString> failed = stopSockets(layer))
+        lookup.errors.append(*failed);
+    return lookup;
 }
 
-QString lookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+Lookup lookUpHostName(SocketLayer &layer)
 {
-    if (!startSockets(layer, showMessage))
-        return NoHostName;
-    QString result = NoHostName;
+    Lookup lookup{NoHostName, {}};
+    if (const std::optional<QString> refused = startSockets(layer)) {
+        lookup.errors.append(*refused);
+        return lookup;
+    }
     if (const std::optional<QByteArray> name = layer.hostName(); !name)
-        show(showMessage, hostNameErrorText(layer.lastError()));
+        lookup.errors.append(hostNameErrorText(layer.lastError()));
     else
-        result = QString::fromLocal8Bit(*name);
-    stopSockets(layer, showMessage);
-    return result;
+        lookup.value = QString::fromLocal8Bit(*name);
+    if (const std::optional<QString> failed = stopSockets(layer))
+        lookup.errors.append(*failed);
+    return lookup;
 }
 
 // ---- Public address ---------------------------------------------------------------------------

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "settings/messages.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -75,15 +74,25 @@ private:
     std::int32_t m_lastError = 0;
 };
 
-bool startSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
-void stopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+// The layer's start-up checks: nothing when it serves the lookups, else the text that says why not
+// (a layer that started but was refused is shut down again).
+std::optional<QString> startSockets(SocketLayer &layer);
+// The text that tells of a failed shut-down, if it failed.
+std::optional<QString> stopSockets(SocketLayer &layer);
+
+// What a lookup found (or its placeholder), and the errors met on the way, in order: texts for the
+// user, each shown under MessageTitle by whoever shows them.
+struct Lookup {
+    QString value;
+    QStringList errors;
+};
 
 // Bytes as unsigned decimal numbers joined by dots: 10,0,0,5 gives "10.0.0.5".
 QString dottedAddress(const QByteArray &bytes);
 
 // The interface address when there is one, else the first IPv4 address the host name resolves to.
-QString lookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage);
-QString lookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+Lookup lookUpPrivateAddress(SocketLayer &layer);
+Lookup lookUpHostName(SocketLayer &layer);
 
 // The page address built in at configure time.
 QString defaultPublicAddressUrl();

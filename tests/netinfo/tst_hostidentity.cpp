@@ -8,33 +8,6 @@
 
 namespace {
 
-struct Shown {
-    QString text;
-    QString title;
-    Messages::Style style = Messages::Style::InformationOk;
-};
-
-// Collects every message box instead of showing it; answers OK as the user would.
-struct MessageLog {
-    QList<Shown> shown;
-
-    Messages::ShowMessage recorder()
-    {
-        return [this](const QString &text, const QString &title, Messages::Style style) {
-            shown.append({text, title, style});
-            return Messages::Answer::Ok;
-        };
-    }
-
-    QStringList texts() const
-    {
-        QStringList result;
-        for (const Shown &one : shown)
-            result.append(one.text);
-        return result;
-    }
-};
-
 // A socket layer whose every answer is set by the test; counts start-ups and clean-ups.
 class FakeSocketLayer final : public NetInfo::SocketLayer
 {
@@ -84,7 +57,7 @@ QString hostNameFailed(const char *code)
 
 } // namespace
 
-class TestTcpIp : public QObject
+class TestHostIdentity : public QObject
 {
     Q_OBJECT
 
@@ -102,7 +75,7 @@ private slots:
     void systemLayer();
 };
 
-void TestTcpIp::dottedAddress_data()
+void TestHostIdentity::dottedAddress_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -112,14 +85,14 @@ void TestTcpIp::dottedAddress_data()
     QTest::newRow("zeros") << QByteArray(4, '\0') << QStringLiteral("0.0.0.0");
 }
 
-void TestTcpIp::dottedAddress()
+void TestHostIdentity::dottedAddress()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(NetInfo::dottedAddress(bytes), text);
 }
 
-void TestTcpIp::startSockets_data()
+void TestHostIdentity::startSockets_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("major");
@@ -141,7 +114,7 @@ void TestTcpIp::startSockets_data()
     QTest::newRow("start-up fails") << 10091 << 2 << 2 << 32767 << false << StartFailed;
 }
 
-void TestTcpIp::startSockets()
+void TestHostIdentity::startSockets()
 {
     QFETCH(int, code);
     QFETCH(int, major);
@@ -152,23 +125,15 @@ void TestTcpIp::startSockets()
 
     FakeSocketLayer layer;
     layer.startupResult = {code, major, minor, sockets};
-    MessageLog log;
-    QCOMPARE(NetInfo::startSockets(layer, log.recorder()), usable);
-
-    if (message.isEmpty()) {
-        QVERIFY(log.shown.isEmpty());
-    } else {
-        QCOMPARE(log.shown.size(), 1);
-        QCOMPARE(log.shown.first().text, message);
-        QCOMPARE(log.shown.first().title, QStringLiteral("Rilevamento indirizzo IP"));
-        QCOMPARE(log.shown.first().style, Messages::Style::ErrorOk);
-    }
+    const std::optional<QString> refused = NetInfo::startSockets(layer);
+    QCOMPARE(!refused, usable);
+    QCOMPARE(refused.value_or(QString()), message);
     // A layer that started but was refused is shut down again; one that never started is not.
     const int expectedCleanups = (code == 0 && !usable) ? 1 : 0;
     QCOMPARE(layer.cleanups, expectedCleanups);
 }
 
-void TestTcpIp::lookUps_data()
+void TestHostIdentity::lookUps_data()
 {
     QTest::addColumn<int>("startCode");
     QTest::addColumn<bool>("nameFails");
@@ -217,7 +182,7 @@ void TestTcpIp::lookUps_data()
         << QStringList{StartFailed};
 }
 
-void TestTcpIp::lookUps()
+void TestHostIdentity::lookUps()
 {
     QFETCH(int, startCode);
     QFETCH(bool, nameFails);
@@ -241,28 +206,23 @@ void TestTcpIp::lookUps()
     if (!interface.isEmpty())
         layer.interface = interface;
 
-    MessageLog addressLog;
-    QCOMPARE(NetInfo::lookUpPrivateAddress(layer, addressLog.recorder()), address);
-    QCOMPARE(addressLog.texts(), addressMessages);
+    const NetInfo::Lookup privateAddress = NetInfo::lookUpPrivateAddress(layer);
+    QCOMPARE(privateAddress.value, address);
+    QCOMPARE(privateAddress.errors, addressMessages);
     if (!nameFails && startCode == 0 && interface.isEmpty())
         QCOMPARE(layer.resolved, QByteArrayList{"vm"});
     else
         QCOMPARE(layer.resolved, QByteArrayList());
 
-    MessageLog hostLog;
-    QCOMPARE(NetInfo::lookUpHostName(layer, hostLog.recorder()), hostName);
-    QCOMPARE(hostLog.texts(), hostMessages);
-
-    for (const Shown &one : addressLog.shown + hostLog.shown) {
-        QCOMPARE(one.title, NetInfo::MessageTitle);
-        QCOMPARE(one.style, Messages::Style::ErrorOk);
-    }
+    const NetInfo::Lookup host = NetInfo::lookUpHostName(layer);
+    QCOMPARE(host.value, hostName);
+    QCOMPARE(host.errors, hostMessages);
     // Each lookup starts the layer itself and shuts it down only when it started.
     QCOMPARE(layer.startups, 2);
     QCOMPARE(layer.cleanups, startCode == 0 ? 2 : 0);
 }
 
-void TestTcpIp::chooseInterfaceAddress_data()
+void TestHostIdentity::chooseInterfaceAddress_data()
 {
     using Interfaces = QList<NetInfo::InterfaceInfo>;
     QTest::addColumn<Interfaces>("interfaces");
@@ -303,7 +263,7 @@ void TestTcpIp::chooseInterfaceAddress_data()
     QTest::newRow("no interfaces") << Interfaces{} << QString() << QString();
 }
 
-void TestTcpIp::chooseInterfaceAddress()
+void TestHostIdentity::chooseInterfaceAddress()
 {
     QFETCH(QList<NetInfo::InterfaceInfo>, interfaces);
     QFETCH(QString, defaultRoute);
@@ -312,7 +272,7 @@ void TestTcpIp::chooseInterfaceAddress()
     QCOMPARE(chosen ? NetInfo::dottedAddress(*chosen) : QString(), address);
 }
 
-void TestTcpIp::defaultRouteInterface_data()
+void TestHostIdentity::defaultRouteInterface_data()
 {
     QTest::addColumn<QByteArray>("table");
     QTest::addColumn<QString>("interface");
@@ -336,14 +296,14 @@ void TestTcpIp::defaultRouteInterface_data()
     QTest::newRow("truncated line") << header + "eth0\t00000000\t0101A8C0\t0003" << QString();
 }
 
-void TestTcpIp::defaultRouteInterface()
+void TestHostIdentity::defaultRouteInterface()
 {
     QFETCH(QByteArray, table);
     QFETCH(QString, interface);
     QCOMPARE(NetInfo::defaultRouteInterface(table), interface);
 }
 
-void TestTcpIp::systemLayer()
+void TestHostIdentity::systemLayer()
 {
     NetInfo::SystemSocketLayer layer;
     const auto started = layer.startup();
@@ -352,9 +312,9 @@ void TestTcpIp::systemLayer()
     QVERIFY(started.maxSockets > 0);
     QCOMPARE(layer.cleanup(), 0);
 
-    MessageLog log;
-    const QString name = NetInfo::lookUpHostName(layer, log.recorder());
-    QVERIFY(log.shown.isEmpty());
+    const NetInfo::Lookup host = NetInfo::lookUpHostName(layer);
+    QVERIFY(host.errors.isEmpty());
+    const QString name = host.value;
     QVERIFY(!name.isEmpty());
     QVERIFY(name != NetInfo::NoHostName);
 
@@ -366,17 +326,18 @@ void TestTcpIp::systemLayer()
         QCOMPARE(own->size(), 4);
         QVERIFY(own->at(0) != 127);
     }
-    const QString address = NetInfo::lookUpPrivateAddress(layer, log.recorder());
-    if (log.shown.isEmpty()) {
+    const NetInfo::Lookup privateAddress = NetInfo::lookUpPrivateAddress(layer);
+    const QString address = privateAddress.value;
+    if (privateAddress.errors.isEmpty()) {
         QHostAddress parsed;
         QVERIFY2(parsed.setAddress(address), qPrintable(address));
         QCOMPARE(parsed.protocol(), QAbstractSocket::IPv4Protocol);
     } else {
         // Some machines do not resolve their own name; then the placeholder and the resolver message.
         QCOMPARE(address, NetInfo::NoAddress);
-        QCOMPARE(log.texts(), QStringList{ResolverFailed});
+        QCOMPARE(privateAddress.errors, QStringList{ResolverFailed});
     }
 }
 
-QTEST_GUILESS_MAIN(TestTcpIp)
+QTEST_GUILESS_MAIN(TestHostIdentity)
 #include "tst_hostidentity.moc"

@@ -4,10 +4,10 @@
 // socket layer's host identity, the notification area. Process start stays real unless a test
 // only needs to see the command line.
 
+#include "desktop/messages.h"
 #include "desktop/services.h"
 #include "desktop/trayicon.h"
 #include "netinfo/hostidentity.h"
-#include "settings/messages.h"
 #include "support/receptionfakes.h"
 
 #include <QList>
