@@ -290,6 +290,39 @@ private slots:
         QCOMPARE(client->state(), QAbstractSocket::ConnectedState); // rejections keep the connection
     }
 
+    // The list is bound to the receiver's live state: a tick counts for the next frame before it is
+    // saved, an untick likewise, and what the state takes from the file shows in the list.
+    void unsavedTickCountsForTheNextFrame()
+    {
+        const quint16 port = freeLoopbackPort();
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\nCHN3=programma\n[Telecomandi]\n003=0\n");
+        auto client = connectClient(port);
+        QVERIFY(client);
+
+        sendAndJudge(*client, KnownFrames::Remote3Channel2At1015);
+        QCOMPARE(datiText(), QStringLiteral("Richiesta errata"));
+
+        list()->item(2)->setCheckState(Qt::Checked);
+        QVERIFY(m_fixture.state().isEnabled(3));
+        sendAndJudge(*client, KnownFrames::Remote3Channel2At1015);
+        QCOMPARE(datiText(), QString());
+        QCOMPARE(m_fakes->starter->started, QStringList{QStringLiteral("programma")});
+        QCOMPARE(readSetting(ReceiverKeys::SectionRemotes, QStringLiteral("003"), {}, m_ini), QStringLiteral("0"));
+
+        // The next code, refused once the tick is gone.
+        list()->item(2)->setCheckState(Qt::Unchecked);
+        sendAndJudge(*client, CommandFrame::encode({1, 3, 2, 615, 0, 2}).toLatin1());
+        QCOMPARE(datiText(), QStringLiteral("Richiesta errata"));
+        QCOMPARE(m_fakes->starter->started.size(), 1);
+
+        // "Rileggi" puts the stored flag back into the state, and the list shows it.
+        m_fixture.state().setEnabled(3, true);
+        QCOMPARE(list()->item(2)->checkState(), Qt::Checked);
+        control<QPushButton>(QStringLiteral("Cmd_Rileggi"))->click();
+        QCOMPARE(list()->item(2)->checkState(), Qt::Unchecked);
+        QVERIFY(!m_fixture.state().isEnabled(3));
+    }
+
     void rejectedFramesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
