@@ -49,7 +49,7 @@ template <typename T> T *child(const AboutWindow &about, const char *name)
 
 } // namespace
 
-class TestFrmAbout : public QObject
+class TestAboutWindow : public QObject
 {
     Q_OBJECT
 
@@ -70,7 +70,7 @@ private:
     QList<QUrl> m_openedUrls;
 };
 
-void TestFrmAbout::windowAsLaidOut()
+void TestAboutWindow::windowAsLaidOut()
 {
     MainWindow main;
     AboutWindow about(&main.window);
@@ -119,7 +119,7 @@ void TestFrmAbout::windowAsLaidOut()
     QVERIFY(banner.pixelColor(60, 74).red() > 98 && banner.pixelColor(60, 74).red() < 247);
 }
 
-void TestFrmAbout::openingDisablesMainWindow()
+void TestAboutWindow::openingDisablesMainWindow()
 {
     MainWindow main;
     main.window.show();
@@ -143,7 +143,7 @@ void TestFrmAbout::openingDisablesMainWindow()
     QVERIFY(child<QLabel>(about, "Lab_Warning")->text().size() > 40);
 }
 
-void TestFrmAbout::hidingGivesMainWindowBack_data()
+void TestAboutWindow::hidingGivesMainWindowBack_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("OK") << "ok";
@@ -153,7 +153,7 @@ void TestFrmAbout::hidingGivesMainWindowBack_data()
     QTest::newRow("close request") << "close";
 }
 
-void TestFrmAbout::hidingGivesMainWindowBack()
+void TestAboutWindow::hidingGivesMainWindowBack()
 {
     QFETCH(QString, how);
 
@@ -188,7 +188,7 @@ void TestFrmAbout::hidingGivesMainWindowBack()
     }
 }
 
-void TestFrmAbout::secondOpeningKeepsTexts()
+void TestAboutWindow::secondOpeningKeepsTexts()
 {
     MainWindow main;
     main.window.show();
@@ -209,7 +209,7 @@ void TestFrmAbout::secondOpeningKeepsTexts()
     about.confirm();
 }
 
-void TestFrmAbout::opensCentredThenStaysPut()
+void TestAboutWindow::opensCentredThenStaysPut()
 {
     MainWindow main;
     main.window.move(5, 5);
@@ -228,7 +228,7 @@ void TestFrmAbout::opensCentredThenStaysPut()
     about.confirm();
 }
 
-void TestFrmAbout::addressUnderlinesOnHover()
+void TestAboutWindow::addressUnderlinesOnHover()
 {
     MainWindow main;
     main.window.show();
@@ -259,7 +259,7 @@ void TestFrmAbout::addressUnderlinesOnHover()
     about.confirm();
 }
 
-void TestFrmAbout::addressClickOpensMail()
+void TestAboutWindow::addressClickOpensMail()
 {
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "openedUrl");
     MainWindow main;
@@ -278,5 +278,5 @@ void TestFrmAbout::addressClickOpensMail()
     about.confirm();
 }
 
-QTEST_MAIN(TestFrmAbout)
+QTEST_MAIN(TestAboutWindow)
 #include "tst_aboutwindow.moc"

@@ -23,7 +23,7 @@
 
 #include <unistd.h>
 
-class TestFrmRicevi : public QObject
+class TestReceiverWindow : public QObject
 {
     Q_OBJECT
 
@@ -434,5 +434,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrmRicevi)
+QTEST_MAIN(TestReceiverWindow)
 #include "tst_receiverwindow.moc"
