@@ -8,6 +8,7 @@ set -euo pipefail
 run_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
+    libqrencode-dev
 )
 
 # Tests, benchmarks, fuzzing and the Debian package only.
@@ -19,6 +20,7 @@ test_packages=(
     dbus at-spi2-core python3-pyatspi
     clang-format
     desktop-file-utils appstream systemd dpkg-dev file ccache
+    zbar-tools python3
 )
 
 case ${1:-test} in
