@@ -18,18 +18,6 @@ constexpr bool tilesTheFrame()
 }
 static_assert(tilesTheFrame());
 
-int hexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 std::optional<std::int32_t> decodeField(const QString &text, const FieldLayout &layout)
 {
     std::int32_t raw = 0;
@@ -43,6 +31,18 @@ std::optional<std::int32_t> decodeField(const QString &text, const FieldLayout &
 }
 
 } // namespace
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
 
 std::optional<Decoded> decode(const QString &text)
 {

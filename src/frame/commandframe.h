@@ -63,6 +63,9 @@ struct Decoded {
     QChar checkDigit;
 };
 
+// 0..15 for a hexadecimal digit of either case, -1 for any other character.
+int hexDigitValue(QChar c);
+
 // The six value fields and the check digit character, or nullopt when the text is not 19 characters
 // or a value field holds anything but hexadecimal digits (either case).
 std::optional<Decoded> decode(const QString &text);

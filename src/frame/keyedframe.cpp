@@ -14,24 +14,13 @@ namespace {
 constexpr int MinutesPerDay = 24 * 60;
 constexpr std::int64_t MsecsPerMinute = 60 * 1000;
 
-int hexValue(char16_t u)
-{
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 // The MAC written after the frame, or nullopt when it is not 32 hexadecimal digits (either case).
 std::optional<std::array<std::uint8_t, MacBytes>> macOf(const QString &text)
 {
     std::array<std::uint8_t, MacBytes> bytes{};
     for (int i = 0; i < MacBytes; ++i) {
-        const int high = hexValue(text.at(CommandFrame::Length + 2 * i).unicode());
-        const int low = hexValue(text.at(CommandFrame::Length + 2 * i + 1).unicode());
+        const int high = CommandFrame::hexDigitValue(text.at(CommandFrame::Length + 2 * i));
+        const int low = CommandFrame::hexDigitValue(text.at(CommandFrame::Length + 2 * i + 1));
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(high << 4 | low);

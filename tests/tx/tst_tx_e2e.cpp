@@ -38,6 +38,8 @@ private:
     };
 
     Run tx(const QStringList &arguments);
+    // Presses of remote 3 of receiver 1 on channel 2, on one connection.
+    Run send(quint16 port, int count, int intervalMs);
     // A press; retried while the receiver is between two connections and not yet listening again.
     Run press(quint16 port);
     QString store() const { return CodeStore::filePath(m_config->path()); }
@@ -70,6 +72,23 @@ TestTxE2e::Run TestTxE2e::tx(const QStringList &arguments)
     return run;
 }
 
+TestTxE2e::Run TestTxE2e::send(quint16 port, int count, int intervalMs)
+{
+    return tx({QStringLiteral("send"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--receiver"),
+               QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
+               QStringLiteral("2"), QStringLiteral("--count"), QString::number(count), QStringLiteral("--interval"),
+               QString::number(intervalMs)});
+}
+
+// The real receiver on a free port, remote 3 enabled; 0 when it did not start.
+static quint16 startReceiver(ReceiverHarness &receiver)
+{
+    const quint16 port = ReceiverHarness::freePort();
+    if (!receiver.isValid() || !receiver.writeIni(ReceiverHarness::iniText(port, {3})) || !receiver.start(port))
+        return 0;
+    return port;
+}
+
 TestTxE2e::Run TestTxE2e::press(quint16 port)
 {
     const QStringList arguments{QStringLiteral("send"),       QStringLiteral("--port"),    QString::number(port),
@@ -92,17 +111,11 @@ void TestTxE2e::pressesAreAcceptedUntilTheReceiverResets()
         QSKIP("too close to midnight for the sender's and the receiver's minute to agree");
 
     ReceiverHarness receiver;
-    QVERIFY(receiver.isValid());
-    const quint16 port = ReceiverHarness::freePort();
-    QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3})));
-    QVERIFY(receiver.start(port));
+    const quint16 port = startReceiver(receiver);
+    QVERIFY(port);
 
     // Two presses on one connection, both accepted.
-    const Run twice =
-        tx({QStringLiteral("send"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--receiver"),
-            QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
-            QStringLiteral("2"), QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--interval"),
-            QStringLiteral("1000")});
+    const Run twice = send(port, 2, 1000);
     QVERIFY2(twice.exitCode == 0, qPrintable(twice.err));
     QCOMPARE(twice.out.count(QStringLiteral("sent ")), 2);
     QTRY_COMPARE(receiver.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("3"));
@@ -141,16 +154,10 @@ void TestTxE2e::pressesWithoutPauseAreEachAccepted()
     if (QTime::currentTime() >= QTime(23, 57))
         QSKIP("too close to midnight for the sender's and the receiver's minute to agree");
     ReceiverHarness receiver;
-    QVERIFY(receiver.isValid());
-    const quint16 port = ReceiverHarness::freePort();
-    QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3})));
-    QVERIFY(receiver.start(port));
+    const quint16 port = startReceiver(receiver);
+    QVERIFY(port);
 
-    const Run run =
-        tx({QStringLiteral("send"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--receiver"),
-            QStringLiteral("1"), QStringLiteral("--remote"), QStringLiteral("3"), QStringLiteral("--channel"),
-            QStringLiteral("2"), QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--interval"),
-            QStringLiteral("0")});
+    const Run run = send(port, 3, 0);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(CodeStore::nextCode(store(), 1, 3), 4);
     QTRY_COMPARE(receiver.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("4"));
