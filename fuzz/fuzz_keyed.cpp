@@ -103,18 +103,11 @@ struct Setup {
     QByteArray key(int remote) const { return bit(keyedBits, remote) ? keyFor(keySeed, remote) : QByteArray(); }
 };
 
-// Every minute within five of now whose wall-clock minute, counted from now's date, is the stamp.
-int minutesFitting(int stamp, const QDateTime &now)
+// The wall-clock minute of a moment, counted from the start of now's date.
+std::int64_t wallMinuteFrom(const QDateTime &now, const QDateTime &moment)
 {
-    const std::int64_t nowMinute = KeyedFrame::absoluteMinuteOf(now);
-    int count = 0;
-    for (int offset = -5; offset <= 5; ++offset) {
-        const QDateTime moment = now.addSecs((nowMinute + offset) * 60 - now.toSecsSinceEpoch());
-        const QTime t = moment.time();
-        if (now.date().daysTo(moment.date()) * 1440 + t.hour() * 60 + t.minute() == stamp)
-            ++count;
-    }
-    return count;
+    const QTime t = moment.time();
+    return now.date().daysTo(moment.date()) * 1440 + t.hour() * 60 + t.minute();
 }
 
 } // namespace
@@ -143,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<qsizetype>(arrivalSize));
     const int nowMinute = KeyedFrame::minuteOfDay(setup.now);
+    const std::int64_t nowUtcMinute = KeyedFrame::absoluteMinuteOf(setup.now);
     auto decoded =
         text.size() >= CommandFrame::Length ? CommandFrame::decode(text.left(CommandFrame::Length)) : std::nullopt;
     if (decoded && trailer) {
@@ -164,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool hasMadeAt = false;
     std::int64_t madeAt = 0;
     if (decoded) {
-        if (const auto found = KeyedFrame::absoluteMinute(decoded->fields.minuteOfDay, setup.now)) {
+        if (const auto found = KeyedFrame::absoluteMinute(decoded->fields.minuteOfDay, nowMinute, nowUtcMinute)) {
             hasMadeAt = true;
             madeAt = *found;
         }
@@ -179,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     CommandFrame::Receiver receiver;
     receiver.receiverNumber = setup.receiverNumber;
-    receiver.nowMinute = -100000; // the keyed judgement reads the clock from now only
+    receiver.nowMinute = nowMinute;
     receiver.isEnabled = [&setup](int r) {
         checkInvariant(r >= 1 && r <= 128, "enabled flag asked for a remote outside 1..128");
         return Setup::bit(setup.enabledBits, r);
@@ -193,17 +187,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return setup.key(r);
     };
 
-    const CommandFrame::Verdict verdict = KeyedFrame::judge(text, bytesTotal, receiver, keyOf, setup.now);
+    const CommandFrame::Verdict verdict = KeyedFrame::judge(text, bytesTotal, receiver, keyOf, nowUtcMinute);
 
-    // At most one absolute minute fits a stamp, and the one found is it.
+    // The minute found lies within five of now, and is the stamp's own on the wall clock wherever the
+    // clock's offset from UTC (in whole minutes) is the same then as now.
     if (decoded) {
-        const int fitting = minutesFitting(decoded->fields.minuteOfDay, setup.now);
-        checkInvariant(fitting <= 1, "more than one minute fits a stamp");
-        checkInvariant(hasMadeAt == (fitting == 1), "a fitting minute missed, or one found that does not fit");
-        if (hasMadeAt)
-            checkInvariant(madeAt - KeyedFrame::absoluteMinuteOf(setup.now) <= 5 &&
-                               KeyedFrame::absoluteMinuteOf(setup.now) - madeAt <= 5,
+        const int drift = decoded->fields.minuteOfDay - nowMinute;
+        checkInvariant(hasMadeAt == (drift >= -5 && drift <= 5), "a minute found for a stamp outside the window");
+        if (hasMadeAt) {
+            checkInvariant(madeAt - nowUtcMinute <= 5 && nowUtcMinute - madeAt <= 5,
                            "the minute found is more than five from now");
+            const QDateTime then = setup.now.addSecs((madeAt - nowUtcMinute) * 60);
+            if (then.offsetFromUtc() == setup.now.offsetFromUtc() && setup.now.offsetFromUtc() % 60 == 0 &&
+                setup.now.time().second() == then.time().second())
+                checkInvariant(wallMinuteFrom(setup.now, then) == decoded->fields.minuteOfDay,
+                               "the minute found does not show the stamp on the wall clock");
+        }
     }
 
     const bool keyedArrival = bytesTotal == KeyedFrame::Length && text.size() == bytesTotal;

@@ -11,7 +11,6 @@ namespace KeyedFrame {
 
 namespace {
 
-constexpr int MinutesPerDay = 24 * 60;
 constexpr std::int64_t MsecsPerMinute = 60 * 1000;
 
 // The MAC written after the frame, or nullopt when it is not 32 hexadecimal digits (either case).
@@ -54,28 +53,12 @@ int minuteOfDay(const QDateTime &moment)
     return time.hour() * 60 + time.minute();
 }
 
-std::optional<std::int64_t> absoluteMinute(int frameMinute, const QDateTime &now)
+std::optional<std::int64_t> absoluteMinute(int frameMinute, int nowMinuteOfDay, std::int64_t nowUtcMinute)
 {
-    if (!now.isValid())
+    const std::int64_t drift = std::int64_t{frameMinute} - nowMinuteOfDay;
+    if (drift < -CommandFrame::TimeWindowMinutes || drift > CommandFrame::TimeWindowMinutes)
         return std::nullopt;
-    const std::int64_t nowMinute = absoluteMinuteOf(now);
-    const QDate today = now.date();
-    // The wall-clock minute of a candidate, counted from the start of today.
-    const auto wallMinute = [&](std::int64_t candidate) {
-        const QDateTime moment = now.addMSecs(candidate * MsecsPerMinute - now.toMSecsSinceEpoch());
-        return today.daysTo(moment.date()) * MinutesPerDay + minuteOfDay(moment);
-    };
-    // Almost always the minute as far from now as the stamp is from now's minute of the day; only a
-    // change of the clock's offset (daylight saving) inside the window needs the whole search.
-    const int drift = frameMinute - minuteOfDay(now);
-    if (drift >= -CommandFrame::TimeWindowMinutes && drift <= CommandFrame::TimeWindowMinutes &&
-        wallMinute(nowMinute + drift) == frameMinute)
-        return nowMinute + drift;
-    for (int offset = -CommandFrame::TimeWindowMinutes; offset <= CommandFrame::TimeWindowMinutes; ++offset) {
-        if (wallMinute(nowMinute + offset) == frameMinute)
-            return nowMinute + offset;
-    }
-    return std::nullopt;
+    return nowUtcMinute + drift;
 }
 
 QByteArray macInput(QByteArrayView frame, std::int64_t absoluteMinute)
@@ -102,7 +85,7 @@ QString sign(QByteArrayView key, const QString &frame, std::int64_t absoluteMinu
 }
 
 CommandFrame::Verdict judge(const QString &text, int bytesTotal, const CommandFrame::Receiver &receiver,
-                            const KeyLookup &keyOf, const QDateTime &now)
+                            const KeyLookup &keyOf, std::int64_t nowUtcMinute)
 {
     using CommandFrame::Outcome;
     CommandFrame::Verdict verdict;
@@ -126,7 +109,7 @@ CommandFrame::Verdict judge(const QString &text, int bytesTotal, const CommandFr
     if (!verdict.keyed) {
         if (!key.isEmpty())
             return reject(Outcome::PlainFrameForKeyedRemote);
-        return CommandFrame::judgeDecoded(*decoded, receiver, minuteOfDay(now));
+        return CommandFrame::judgeDecoded(*decoded, receiver, receiver.nowMinute);
     }
     if (key.isEmpty())
         return reject(Outcome::KeyedFrameForUnkeyedRemote);
@@ -135,17 +118,13 @@ CommandFrame::Verdict judge(const QString &text, int bytesTotal, const CommandFr
         return reject(Outcome::MalformedMac);
     // Without the minute the frame was made there is nothing to check the MAC against; a stamp outside
     // the window is refused by the checks that follow the MAC anyway.
-    const int nowMinute = minuteOfDay(now);
-    const int drift = f.minuteOfDay - nowMinute;
-    if (drift < -CommandFrame::TimeWindowMinutes || drift > CommandFrame::TimeWindowMinutes)
-        return reject(Outcome::OutsideTimeWindow);
-    const auto madeAt = absoluteMinute(f.minuteOfDay, now);
+    const auto madeAt = absoluteMinute(f.minuteOfDay, receiver.nowMinute, nowUtcMinute);
     if (!madeAt)
         return reject(Outcome::OutsideTimeWindow);
     if (!equalInConstantTime(*given, mac(key, text.left(CommandFrame::Length).toLatin1(), *madeAt)))
         return reject(Outcome::WrongMac);
 
-    CommandFrame::Verdict checked = CommandFrame::judgeDecoded(*decoded, receiver, nowMinute, LookAhead);
+    CommandFrame::Verdict checked = CommandFrame::judgeDecoded(*decoded, receiver, receiver.nowMinute, LookAhead);
     checked.keyed = true;
     checked.macVerified = true;
     return checked;

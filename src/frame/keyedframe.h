@@ -39,12 +39,14 @@ std::int64_t absoluteMinuteOf(const QDateTime &moment);
 // 60 * hour + minute of the moment in its own time representation (local time for the receiver).
 int minuteOfDay(const QDateTime &moment);
 
-// The absolute minute of a frame stamped frameMinute, judged at now: the one minute within five of
-// now's minute whose wall-clock time, counted in minutes from the start of now's date, is
-// frameMinute (1444 at 23:59 is 00:04 of the next day). nullopt when there is none; there is never
-// more than one, daylight-saving changes included, since eleven minutes in a row never show one
-// wall-clock minute twice.
-std::optional<std::int64_t> absoluteMinute(int frameMinute, const QDateTime &now);
+// The absolute minute of a frame stamped frameMinute, judged by a clock that reads nowMinuteOfDay
+// (local time) and nowUtcMinute (absoluteMinuteOf, the same reading): the minute as far from now as
+// the stamp is from now's minute of the day, when that is within five minutes (1444 at 23:59 is
+// 00:04 of the next day; 4 at 23:59 is none, as the plain frame's time check has no wrap-around
+// either). nullopt otherwise. There is never more than one. The clock's offset from UTC at now is
+// taken for the whole window: a frame stamped on the other side of a change of offset (daylight
+// saving) is an hour off on the wall clock, which the time check refuses anyway.
+std::optional<std::int64_t> absoluteMinute(int frameMinute, int nowMinuteOfDay, std::int64_t nowUtcMinute);
 
 // The bytes the MAC covers, for a frame (its 19 characters as sent) made at absoluteMinute.
 QByteArray macInput(QByteArrayView frame, std::int64_t absoluteMinute);
@@ -63,9 +65,9 @@ using KeyLookup = std::function<QByteArray(int remoteIndex)>;
 // 51-byte keyed frame: its MAC (compared in constant time) first, then every check of a plain frame,
 // except that a code from the expected one up to LookAhead beyond it is accepted. The verdict's
 // nextCode is then that code + 1. Refused outright: a plain frame for a remote with a key (a
-// downgrade attempt, whatever it carries), a keyed frame for a remote without one. The clock is now
-// (its time representation decides the minute of the day); receiver.nowMinute is not read. Pure.
+// downgrade attempt, whatever it carries), a keyed frame for a remote without one. The clock is
+// receiver.nowMinute (local minute of the day) and nowUtcMinute, taken from one reading. Pure.
 CommandFrame::Verdict judge(const QString &text, int bytesTotal, const CommandFrame::Receiver &receiver,
-                            const KeyLookup &keyOf, const QDateTime &now);
+                            const KeyLookup &keyOf, std::int64_t nowUtcMinute);
 
 } // namespace KeyedFrame

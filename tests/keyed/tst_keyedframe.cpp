@@ -58,10 +58,10 @@ struct Setup {
         receiver.receiverNumber = number;
         receiver.isEnabled = [this](int remote) { return enabled.at(static_cast<std::size_t>(remote)); };
         receiver.expectedCode = [this](int remote) { return codes.at(static_cast<std::size_t>(remote)); };
-        receiver.nowMinute = -10000; // must not be read: the clock is now
+        receiver.nowMinute = KeyedFrame::minuteOfDay(now);
         const auto keyOf = [this](int remote) { return keys.at(static_cast<std::size_t>(remote)); };
         return KeyedFrame::judge(text, bytesTotal < 0 ? static_cast<int>(text.size()) : bytesTotal, receiver, keyOf,
-                                 now);
+                                 KeyedFrame::absoluteMinuteOf(now));
     }
 };
 
@@ -96,6 +96,7 @@ private slots:
     void absoluteMinute();
     void judge_data();
     void judge();
+    void heldBackOverAChangeOfOffset();
     void replayedAfterUseIsRefused();
     void plainJudgementRefusesKeyedFrames();
 };
@@ -111,7 +112,9 @@ void TestKeyedFrame::documentVectors()
         // The receiver, in the zone the row gives, finds the minute and accepts the frame.
         const auto decoded = CommandFrame::decode(v.frame);
         QVERIFY(decoded);
-        QCOMPARE(KeyedFrame::absoluteMinute(decoded->fields.minuteOfDay, v.madeAt), v.minute);
+        QCOMPARE(KeyedFrame::absoluteMinute(decoded->fields.minuteOfDay, KeyedFrame::minuteOfDay(v.madeAt),
+                                            KeyedFrame::absoluteMinuteOf(v.madeAt)),
+                 v.minute);
         Setup setup;
         setup.keys[3] = v.key;
         setup.codes[3] = decoded->fields.receivedCode;
@@ -183,18 +186,19 @@ void TestKeyedFrame::absoluteMinute_data()
     // Local time, not UTC: 10:15 in Rome is 09:15 UTC in winter, 08:15 in summer.
     QTest::newRow("Rome, winter") << inRome(12, 13, 10, 17) << 615 << utc(2026, 12, 13, 9, 15);
     QTest::newRow("Rome, summer") << inRome(7, 1, 10, 17) << 615 << utc(2026, 7, 1, 8, 15);
-    // 29 March 2026: 02:00 CET becomes 03:00 CEST. At 03:02, 01:58 was four minutes ago.
-    QTest::newRow("spring forward, stamp before") << inRome(3, 29, 3, 2) << 118 << utc(2026, 3, 29, 0, 58);
-    QTest::newRow("spring forward, stamp after") << inRome(3, 29, 1, 58) << 182 << utc(2026, 3, 29, 1, 2);
+    // 29 March 2026: 02:00 CET becomes 03:00 CEST. A stamp from the other side of the change is an
+    // hour off on the wall clock: no minute, as the time check refuses it anyway.
+    QTest::newRow("spring forward, stamp before") << inRome(3, 29, 3, 2) << 118 << none;
+    QTest::newRow("spring forward, stamp after") << inRome(3, 29, 1, 58) << 182 << none;
+    QTest::newRow("spring forward, both after") << inRome(3, 29, 3, 2) << 180 << utc(2026, 3, 29, 1, 0);
     // 25 October 2026: 03:00 CEST becomes 02:00 CET, so 02:00 to 02:59 happen twice; the one within
-    // five minutes is meant, not the one an hour earlier.
+    // five minutes is meant, not the one an hour earlier, whose frames the MAC then refuses.
     const auto romeAt = [&rome](const QDateTime &moment) {
         return QDateTime::fromMSecsSinceEpoch(moment.toMSecsSinceEpoch(), rome);
     };
     QTest::newRow("fall back, second 02:01") << romeAt(utc(2026, 10, 25, 1, 3)) << 121 << utc(2026, 10, 25, 1, 1);
-    QTest::newRow("fall back, first 02:58 seen at second 02:01")
-        << romeAt(utc(2026, 10, 25, 1, 1)) << 178 << utc(2026, 10, 25, 0, 58);
     QTest::newRow("fall back, first 02:01") << romeAt(utc(2026, 10, 25, 0, 3)) << 121 << utc(2026, 10, 25, 0, 1);
+    QTest::newRow("fall back, first 02:58 seen at second 02:01") << romeAt(utc(2026, 10, 25, 1, 1)) << 178 << none;
     QTest::newRow("before 1970") << utc(1969, 12, 31, 23, 59, 30) << 1439 << utc(1969, 12, 31, 23, 59);
 }
 
@@ -205,7 +209,8 @@ void TestKeyedFrame::absoluteMinute()
     QFETCH(QDateTime, madeAt);
     const std::optional<std::int64_t> expected =
         madeAt.isValid() ? std::optional(KeyedFrame::absoluteMinuteOf(madeAt)) : std::nullopt;
-    QCOMPARE(KeyedFrame::absoluteMinute(frameMinute, now), expected);
+    QCOMPARE(KeyedFrame::absoluteMinute(frameMinute, KeyedFrame::minuteOfDay(now), KeyedFrame::absoluteMinuteOf(now)),
+             expected);
 }
 
 void TestKeyedFrame::judge_data()
@@ -312,6 +317,20 @@ void TestKeyedFrame::judge()
     QCOMPARE(verdict.keyed, text.size() == KeyedFrame::Length);
     if (verdict.accepted())
         QCOMPARE(verdict.nextCode, nextCode);
+}
+
+void TestKeyedFrame::heldBackOverAChangeOfOffset()
+{
+    // At the second 02:01 of 25 October in Rome, a frame made at the first 02:01, an hour earlier and
+    // kept back, carries the right stamp but the wrong minute: its MAC does not fit.
+    const QTimeZone rome("Europe/Rome");
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(utc(2026, 10, 25, 0, 1).toMSecsSinceEpoch(), rome);
+    const QDateTime second = QDateTime::fromMSecsSinceEpoch(utc(2026, 10, 25, 1, 1).toMSecsSinceEpoch(), rome);
+    QCOMPARE(KeyedFrame::minuteOfDay(first), KeyedFrame::minuteOfDay(second));
+    Setup setup;
+    const QString frame = signedAt(KeyA, remote3(1, 1, 0), first);
+    QCOMPARE(setup.judge(frame, first.addSecs(30)).outcome, Outcome::Accepted);
+    QCOMPARE(setup.judge(frame, second).outcome, Outcome::WrongMac);
 }
 
 void TestKeyedFrame::replayedAfterUseIsRefused()

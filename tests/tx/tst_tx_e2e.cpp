@@ -199,8 +199,10 @@ void TestTxE2e::enrolledRemoteSignsForTheEnrolledReceiver()
     receiver.receiverNumber = 1;
     receiver.isEnabled = [](int) { return true; };
     receiver.expectedCode = [](int) { return 17; };
+    const QDateTime now = QDateTime::currentDateTime();
+    receiver.nowMinute = KeyedFrame::minuteOfDay(now);
     const CommandFrame::Verdict verdict = KeyedFrame::judge(
-        received, KeyedFrame::Length, receiver, [&key](int) { return key; }, QDateTime::currentDateTime());
+        received, KeyedFrame::Length, receiver, [&key](int) { return key; }, KeyedFrame::absoluteMinuteOf(now));
     QCOMPARE(verdict.outcome, CommandFrame::Outcome::Accepted);
     QCOMPARE(CodeStore::nextCode(store(), 1, 3), 18);
 

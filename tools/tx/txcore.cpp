@@ -522,8 +522,9 @@ QString pressText(const Arguments &arguments, std::int32_t firstCode, int press,
     const QString frame = CommandFrame::encode(fields);
     if (key.isEmpty() || arguments.plain)
         return frame;
-    const std::int64_t madeAt = KeyedFrame::absoluteMinute(fields.minuteOfDay, now)
-                                    .value_or(KeyedFrame::absoluteMinuteOf(now) + (fields.minuteOfDay - nowMinute));
+    // The moment the stamp names with the clock's offset now: with --minute far from now a minute the
+    // receiver refuses for its time, as it refuses the stamp.
+    const std::int64_t madeAt = KeyedFrame::absoluteMinuteOf(now) + (fields.minuteOfDay - nowMinute);
     return KeyedFrame::sign(key, frame, madeAt);
 }
 
@@ -604,9 +605,11 @@ Explanation explain(const Arguments &arguments, const QDateTime &clock)
     receiver.isEnabled = [enabled](int) { return enabled; };
     const std::int32_t expected = arguments.expected.value_or(f.receivedCode);
     receiver.expectedCode = [expected](int) { return expected; };
+    receiver.nowMinute = KeyedFrame::minuteOfDay(now);
+    const std::int64_t nowUtcMinute = KeyedFrame::absoluteMinuteOf(now);
     const QByteArray key = arguments.key;
     const Verdict verdict = KeyedFrame::judge(
-        frame, static_cast<int>(frame.size()), receiver, [&key](int) { return key; }, now);
+        frame, static_cast<int>(frame.size()), receiver, [&key](int) { return key; }, nowUtcMinute);
 
     const auto line = [](const QString &label, const QString &rest) {
         return label.leftJustified(17) + rest + QLatin1Char('\n');
@@ -625,7 +628,7 @@ Explanation explain(const Arguments &arguments, const QDateTime &clock)
                          .arg(expectedDigit)
                          .arg(decoded->checkDigit == expectedDigit ? QString() : QStringLiteral("  (differs)")));
     if (keyed) {
-        const auto madeAt = KeyedFrame::absoluteMinute(f.minuteOfDay, now);
+        const auto madeAt = KeyedFrame::absoluteMinute(f.minuteOfDay, receiver.nowMinute, nowUtcMinute);
         QString check;
         if (key.isEmpty())
             check = QStringLiteral("not checked: give the remote's --key");
