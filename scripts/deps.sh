@@ -9,6 +9,7 @@ set -euo pipefail
 run_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
+    libqrencode-dev
 )
 
 # Making the Debian package: dependencies from the linked libraries (dpkg-shlibdeps) and the date
@@ -27,6 +28,7 @@ test_packages=(
     clang-format
     desktop-file-utils appstream systemd ccache
     lintian devscripts man-db x11-utils
+    zbar-tools python3
 )
 
 case ${1:-test} in

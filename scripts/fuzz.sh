@@ -3,7 +3,7 @@
 #   scripts/fuzz.sh fuzz_frame 600     (target, seconds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: scripts/fuzz.sh fuzz_frame|fuzz_ini|fuzz_wav|fuzz_numbers SECONDS}
+target=${1:?usage: scripts/fuzz.sh fuzz_frame|fuzz_keyed|fuzz_ini|fuzz_wav|fuzz_numbers SECONDS}
 seconds=${2:-60}
 scripts/deps.sh test
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -18,18 +18,6 @@ constexpr bool tilesTheFrame()
 }
 static_assert(tilesTheFrame());
 
-int hexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 std::optional<std::int32_t> decodeField(const QString &text, const FieldLayout &layout)
 {
     std::int32_t raw = 0;
@@ -43,6 +31,18 @@ std::optional<std::int32_t> decodeField(const QString &text, const FieldLayout &
 }
 
 } // namespace
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
 
 std::optional<Decoded> decode(const QString &text)
 {
@@ -94,7 +94,13 @@ Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver)
         verdict.outcome = text.size() == Length ? Outcome::NotHexadecimal : Outcome::WrongLength;
         return verdict;
     }
-    const Fields &f = decoded->fields;
+    return judgeDecoded(*decoded, receiver, receiver.nowMinute);
+}
+
+Verdict judgeDecoded(const Decoded &decoded, const Receiver &receiver, int nowMinute, std::int32_t lookAhead)
+{
+    Verdict verdict;
+    const Fields &f = decoded.fields;
     verdict.fields = f;
     verdict.expectedCheckDigit = checkDigitFor(f);
 
@@ -107,16 +113,18 @@ Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver)
         return reject(Outcome::RemoteOutOfRange);
     // Read before any change: this is the code compared below.
     const std::int32_t expected = receiver.expectedCode ? receiver.expectedCode(f.remoteIndex) : 0;
-    if (decoded->checkDigit != verdict.expectedCheckDigit) // case-sensitive on purpose
+    if (decoded.checkDigit != verdict.expectedCheckDigit) // case-sensitive on purpose
         return reject(Outcome::WrongCheckDigit);
     if (receiver.receiverNumber != f.receiverNumber)
         return reject(Outcome::WrongReceiver);
     if (!receiver.isEnabled || !receiver.isEnabled(f.remoteIndex))
         return reject(Outcome::RemoteDisabled);
-    const int drift = receiver.nowMinute - f.minuteOfDay;
+    const int drift = nowMinute - f.minuteOfDay;
     if (drift > TimeWindowMinutes || drift < -TimeWindowMinutes)
         return reject(Outcome::OutsideTimeWindow);
-    if (f.receivedCode != expected)
+    // Never below the expected code: a used code stays used.
+    const std::int64_t ahead = std::int64_t{f.receivedCode} - expected;
+    if (ahead < 0 || ahead > lookAhead)
         return reject(Outcome::WrongCode);
     if (f.channel < 0 || f.channel > MaxChannel)
         return reject(Outcome::ChannelOutOfRange);
@@ -151,6 +159,14 @@ const char *outcomeName(Outcome outcome)
         return "channel outside 0..3";
     case Outcome::SourceShutOut:
         return "sender shut out for too many refused frames";
+    case Outcome::PlainFrameForKeyedRemote:
+        return "plain frame for a keyed remote (downgrade refused)";
+    case Outcome::KeyedFrameForUnkeyedRemote:
+        return "keyed frame for a remote without a key";
+    case Outcome::MalformedMac:
+        return "the MAC is not 32 hexadecimal digits";
+    case Outcome::WrongMac:
+        return "wrong MAC";
     }
     return "unknown";
 }

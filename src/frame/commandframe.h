@@ -63,6 +63,9 @@ struct Decoded {
     QChar checkDigit;
 };
 
+// 0..15 for a hexadecimal digit of either case, -1 for any other character.
+int hexDigitValue(QChar c);
+
 // The six value fields and the check digit character, or nullopt when the text is not 19 characters
 // or a value field holds anything but hexadecimal digits (either case).
 std::optional<Decoded> decode(const QString &text);
@@ -87,6 +90,11 @@ enum class Outcome {
     WrongCode,
     ChannelOutOfRange,
     SourceShutOut, // not judged: the sender had too many refusals (the receiver's limit, not the frame's)
+    // Keyed remotes (frame/keyedframe.h): after the remote index is known, before the checks above.
+    PlainFrameForKeyedRemote, // a downgrade attempt, whatever the frame carries
+    KeyedFrameForUnkeyedRemote,
+    MalformedMac, // the 32 characters after the frame are not hexadecimal
+    WrongMac,
 };
 
 // Everything of the receiver that a judgement looks at, read at the moment of the arrival.
@@ -102,6 +110,8 @@ struct Verdict {
     Fields fields;             // what could be decoded (zero when nothing could)
     QChar expectedCheckDigit;  // null when the frame could not be decoded
     std::int32_t nextCode = 0; // the code to expect from the remote after an acceptance
+    bool keyed = false;        // judged as a keyed frame (51 bytes for a remote with a key)
+    bool macVerified = false;  // the remote's key made this frame: whatever failed after, the sender holds the key
 
     bool accepted() const { return outcome == Outcome::Accepted; }
 };
@@ -109,6 +119,11 @@ struct Verdict {
 // Judges one data arrival: bytesTotal is the number of bytes that came with it, text those bytes one
 // character each. Pure: the caller applies the effects of an accepted frame.
 Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver);
+
+// The checks that follow decoding (remote range, check digit, receiver, enabled flag, time window against
+// nowMinute, code, channel) in that order. A code from the expected one up to lookAhead beyond it is
+// accepted; 0 asks for the exact code. The keyed judgement shares them.
+Verdict judgeDecoded(const Decoded &decoded, const Receiver &receiver, int nowMinute, std::int32_t lookAhead = 0);
 
 // The English name of an outcome, for diagnostics and the transmitter tool.
 const char *outcomeName(Outcome outcome);

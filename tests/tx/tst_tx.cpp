@@ -1,4 +1,7 @@
 #include "frame/commandframe.h"
+#include "frame/enrolmenturi.h"
+#include "frame/keyedframe.h"
+#include "keyed/keyedvectors.h"
 #include "tx/txcore.h"
 
 #include <QTest>
@@ -28,6 +31,14 @@ QStringList frameArguments(const Fields &f)
             QString::number(f.receivedCode)};
 }
 
+// The clock at a minute of 13 December 2026, UTC.
+QDateTime clockAt(int minute)
+{
+    return QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC).addSecs(60LL * minute);
+}
+
+const QByteArray KeyA = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+
 // Frames built with the shared encoder for fields the tool itself refuses to build.
 QString encoded(std::int32_t receiver, std::int32_t remote, std::int32_t channel, std::int32_t minute,
                 std::int32_t spare, std::int32_t code)
@@ -53,6 +64,13 @@ private slots:
     void argumentError_data();
     void argumentError();
     void argumentForms();
+    void documentVectors();
+    void signedPressesAgainstIndependentHmac();
+    void decodeKeyed_data();
+    void decodeKeyed();
+    void keyFromText_data();
+    void keyFromText();
+    void pressesNeverFollowTooClosely();
 };
 
 void TestTx::builtFrameRoundTrips_data()
@@ -83,9 +101,13 @@ void TestTx::builtFrameRoundTrips()
     QCOMPARE(decoded->fields, fields);
     QCOMPARE(decoded->checkDigit, CommandFrame::checkDigitFor(fields));
 
+    // Judged at the frame's own minute; a stamp past 23:59 + 5 is beyond every clock.
     TxCore::Arguments decode = parsed({QStringLiteral("decode"), frame});
-    const TxCore::Explanation explanation = TxCore::explain(decode, fields.minuteOfDay);
-    QCOMPARE(explanation.outcome, Outcome::Accepted);
+    const int clock = std::min(fields.minuteOfDay, 1439);
+    const TxCore::Explanation explanation = TxCore::explain(decode, clockAt(clock));
+    QCOMPARE(explanation.outcome, fields.minuteOfDay - clock <= CommandFrame::TimeWindowMinutes
+                                      ? Outcome::Accepted
+                                      : Outcome::OutsideTimeWindow);
 }
 
 void TestTx::knownFrames_data()
@@ -114,7 +136,7 @@ void TestTx::knownFrames()
     for (const char *now : {"10:10", "10:15", "10:20"}) {
         const auto decode = parsed(
             QStringList{QStringLiteral("decode"), frame, QStringLiteral("--now"), QLatin1String(now)} + judgedBy);
-        QCOMPARE(TxCore::explain(decode, 0).outcome, Outcome::Accepted);
+        QCOMPARE(TxCore::explain(decode, clockAt(0)).outcome, Outcome::Accepted);
     }
 }
 
@@ -195,7 +217,7 @@ void TestTx::decodeVerdict()
 
     const TxCore::ParseResult result = TxCore::parseArguments(QStringList{QStringLiteral("decode"), frame} + options);
     QVERIFY2(result.ok(), qPrintable(result.error));
-    const TxCore::Explanation explanation = TxCore::explain(result.arguments, clock);
+    const TxCore::Explanation explanation = TxCore::explain(result.arguments, clockAt(clock));
     QCOMPARE(explanation.outcome, outcome);
 
     const QString verdict =
@@ -209,7 +231,7 @@ void TestTx::decodeReportShowsEveryField()
 {
     const auto arguments = parsed({QStringLiteral("decode"), QStringLiteral("FFFFE7C1D598CFFFFEa"),
                                    QStringLiteral("--now"), QStringLiteral("10:15")});
-    const QStringList lines = TxCore::explain(arguments, 0).text.split(QLatin1Char('\n'));
+    const QStringList lines = TxCore::explain(arguments, clockAt(0)).text.split(QLatin1Char('\n'));
     const QStringList expected{
         QStringLiteral("frame            FFFFE7C1D598CFFFFEa"),
         QStringLiteral("field            raw    decoded"),
@@ -229,7 +251,7 @@ void TestTx::decodeReportShowsEveryField()
 
     // Values outside what a receiver admits are named as such.
     const auto odd = parsed({QStringLiteral("decode"), encoded(1, 200, 9, 3000, 0, 1)});
-    const QString text = TxCore::explain(odd, 0).text;
+    const QString text = TxCore::explain(odd, clockAt(0)).text;
     QVERIFY(text.contains(QStringLiteral("200  (outside 1..128)")));
     QVERIFY(text.contains(QStringLiteral("9  (outside 0..3)")));
     QVERIFY(text.contains(QStringLiteral("3000  (not a time of day)")));
@@ -311,13 +333,32 @@ void TestTx::argumentError_data()
     QTest::newRow("decode second frame") << args({"decode", "FFFFE7C1D598FFFFFE7", "FFFFE7C1D598FFFFFE7"})
                                          << QStringLiteral("unexpected argument");
     QTest::newRow("now 24:00") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "24:00"})
-                               << QStringLiteral("--now must be a time of day HH:MM, not \"24:00\"");
+                               << QStringLiteral(
+                                      "--now must be a time of day HH:MM or a date and time YYYY-MM-DDTHH:MM, not "
+                                      "\"24:00\"");
     QTest::newRow("now without colon") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "1015"})
                                        << QStringLiteral("--now must be");
     QTest::newRow("now 10:5") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "10:5"})
                               << QStringLiteral("--now must be");
     QTest::newRow("now 10:-5") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "1:-5"})
                                << QStringLiteral("--now must be");
+    QTest::newRow("now, no such day") << args({"decode", "FFFFE7C1D598FFFFFE7", "--now", "2026-02-30T10:15"})
+                                      << QStringLiteral("--now must be");
+    QTest::newRow("now for send") << send({"--now", "10:15"}) << QStringLiteral("unknown option --now for send");
+    QTest::newRow("key too short") << args({"decode", "FFFFE7C1D598FFFFFE7", "--key", "00ff"})
+                                   << QStringLiteral("--key must be 32 bytes in base32 or in 64 hexadecimal digits");
+    QTest::newRow("key for send") << send({"--key", "00"}) << QStringLiteral("unknown option --key for send");
+    QTest::newRow("decode 50") << args({"decode", "FFFFE7C1D598FFFFFE70123456789abcdef0123456789abcde"})
+                               << QStringLiteral("50 characters, a frame has 19 (a keyed frame 51)");
+    QTest::newRow("enrol nothing") << args({"enrol"}) << QStringLiteral("enrol needs the enrolment URI");
+    QTest::newRow("enrol other scheme")
+        << args({"enrol", "otpauth://totp/x?secret=AAAQEAYEAUDAOCAJBIFQYDIOB4IBCEQTCQKRMFYYDENBWHA5DYPQ"})
+        << QStringLiteral("not an enrolment: not a Quorvantel enrolment");
+    QTest::newRow("enrol short key")
+        << args({"enrol", "quorvantel://10.0.0.1:5000/enrol?receiver=1&remote=3&code=1&key=AAAQEAYEAUDAOCAJ"})
+        << QStringLiteral("not an enrolment: \"key\" must be 32 bytes in base32");
+    QTest::newRow("enrol option") << args({"enrol", "--port", "5"})
+                                  << QStringLiteral("unknown option --port for enrol");
 }
 
 void TestTx::argumentError()
@@ -353,8 +394,8 @@ void TestTx::argumentForms()
         parsed({QStringLiteral("send"), QStringLiteral("--host=receiver.lan"), QStringLiteral("--port=5001"),
                 QStringLiteral("--receiver=007"), QStringLiteral("--remote=128"), QStringLiteral("--channel=0")});
     QCOMPARE(spaced, joined);
-    QCOMPARE(spaced.host, QStringLiteral("receiver.lan"));
-    QCOMPARE(spaced.port, 5001);
+    QCOMPARE(spaced.host, std::optional<QString>(QStringLiteral("receiver.lan")));
+    QCOMPARE(spaced.port, std::optional<int>(5001));
     QCOMPARE(spaced.receiver, std::optional<std::int32_t>(7));
     QCOMPARE(spaced.remote, std::optional<int>(128));
     QCOMPARE(spaced.channel, std::optional<int>(0));
@@ -369,6 +410,175 @@ void TestTx::argumentForms()
     QCOMPARE(decode.nowMinute, std::optional<int>(545));
     QCOMPARE(decode.expected, std::optional<std::int32_t>(-3));
     QVERIFY(!decode.receiver && !decode.disabled);
+}
+
+void TestTx::documentVectors()
+{
+    // The transmitter builds every row of the page's table, and decode accepts it with the key.
+    const QList<KeyedVectors::Vector> vectors = KeyedVectors::fromDocument();
+    QCOMPARE(vectors.size(), 4);
+    for (const KeyedVectors::Vector &v : vectors) {
+        const Fields f = CommandFrame::decode(v.frame)->fields;
+        const QString now = v.madeAt.toString(Qt::ISODate);
+        const TxCore::Arguments frame =
+            parsed({QStringLiteral("frame"), QStringLiteral("--receiver"), QString::number(f.receiverNumber),
+                    QStringLiteral("--remote"), QString::number(f.remoteIndex), QStringLiteral("--channel"),
+                    QString::number(f.channel), QStringLiteral("--code"), QString::number(f.receivedCode),
+                    QStringLiteral("--now"), now});
+        const QDateTime clock = TxCore::clockOf(frame, QDateTime::currentDateTime());
+        QCOMPARE(TxCore::pressText(frame, *frame.code, 0, clock, v.key), v.keyedFrame);
+        // --plain keeps the frame unsigned.
+        QCOMPARE(TxCore::pressText(parsed(QStringList{QStringLiteral("frame"), QStringLiteral("--plain"),
+                                                      QStringLiteral("--receiver=1"), QStringLiteral("--remote=3"),
+                                                      QStringLiteral("--channel=0")}),
+                                   1, 0, clock, v.key)
+                     .size(),
+                 CommandFrame::Length);
+
+        for (const QString &key : {QString::fromLatin1(v.key.toHex()), EnrolmentUri::toBase32(v.key)}) {
+            const TxCore::Arguments decode =
+                parsed({QStringLiteral("decode"), v.keyedFrame, QStringLiteral("--key"), key, QStringLiteral("--now"),
+                        now, QStringLiteral("--expected"), QString::number(f.receivedCode)});
+            const TxCore::Explanation explanation = TxCore::explain(decode, QDateTime::currentDateTime());
+            QCOMPARE(explanation.outcome, Outcome::Accepted);
+            QVERIFY2(explanation.text.contains(
+                         QStringLiteral("\nMAC              %1  right\n").arg(v.keyedFrame.mid(CommandFrame::Length))),
+                     qPrintable(explanation.text));
+            QVERIFY2(explanation.text.contains(QStringLiteral("\nmade at          minute %1 ").arg(v.minute)),
+                     qPrintable(explanation.text));
+        }
+    }
+}
+
+void TestTx::signedPressesAgainstIndependentHmac()
+{
+    // Presses of a remote with a key, at clocks around the day and in zones either side of UTC, checked
+    // by Python's hmac over the message as the page writes it.
+    const TxCore::Arguments arguments =
+        parsed({QStringLiteral("send"), QStringLiteral("--receiver"), QStringLiteral("77"), QStringLiteral("--remote"),
+                QStringLiteral("128"), QStringLiteral("--channel"), QStringLiteral("1"), QStringLiteral("--count"),
+                QStringLiteral("3")});
+    QList<QPair<QByteArray, QByteArray>> inputs;
+    QStringList sent;
+    for (const int offsetHours : {-11, 0, 5}) {
+        for (const int minute : {0, 615, 1439}) {
+            const QDateTime clock = clockAt(minute).toOffsetFromUtc(offsetHours * 3600);
+            for (int press = 0; press < 3; ++press) {
+                const QString text = TxCore::pressText(arguments, 1000, press, clock, KeyA);
+                QCOMPARE(text.size(), KeyedFrame::Length);
+                sent.append(text.mid(CommandFrame::Length));
+                inputs.append({KeyA, "quorvantel-keyed-frame-1:" + text.left(CommandFrame::Length).toLatin1() + ':' +
+                                         QByteArray::number(clock.toSecsSinceEpoch() / 60)});
+            }
+        }
+    }
+    const QList<QByteArray> theirs = KeyedVectors::independentMacs(inputs);
+    QVERIFY2(!theirs.isEmpty(), "python3 could not be run (scripts/deps.sh test installs it)");
+    QStringList expected;
+    for (const QByteArray &mac : theirs)
+        expected.append(QString::fromLatin1(mac));
+    QCOMPARE(sent, expected);
+}
+
+void TestTx::decodeKeyed_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("shown"); // a line, or a part of one, of the report
+
+    const QDateTime at1015 = clockAt(615);
+    const QString now = at1015.toString(Qt::ISODate);
+    const QString plain = encoded(1, 3, 2, 615, 0, 1);
+    const QString good = KeyedFrame::sign(KeyA, plain, KeyedFrame::absoluteMinuteOf(at1015));
+    const QString keyA = QString::fromLatin1(KeyA.toHex());
+    const QString keyB = QString(64, QLatin1Char('b'));
+    const QStringList judged{QStringLiteral("--now"), now, QStringLiteral("--expected"), QStringLiteral("1")};
+    const auto with = [&](const QString &key) { return judged + QStringList{QStringLiteral("--key"), key}; };
+
+    QTest::newRow("right key") << good << with(keyA) << Outcome::Accepted << QStringLiteral("  right");
+    QTest::newRow("no key given") << good << judged << Outcome::KeyedFrameForUnkeyedRemote
+                                  << QStringLiteral("not checked: give the remote's --key");
+    QTest::newRow("another key") << good << with(keyB) << Outcome::WrongMac
+                                 << QStringLiteral("expected ") +
+                                        QString::fromLatin1(KeyedFrame::mac(QByteArray(32, '\xbb'), plain.toLatin1(),
+                                                                            KeyedFrame::absoluteMinuteOf(at1015))
+                                                                .toHex());
+    QTest::newRow("channel changed") << encoded(1, 3, 3, 615, 0, 1) + good.mid(19) << with(keyA) << Outcome::WrongMac
+                                     << QStringLiteral("verdict          refused: wrong MAC");
+    QTest::newRow("MAC not hexadecimal") << good.left(50) + u'x' << with(keyA) << Outcome::MalformedMac
+                                         << QStringLiteral(
+                                                "verdict          refused: the MAC is not 32 hexadecimal digits");
+    QTest::newRow("plain frame, remote has a key") << plain << with(keyA) << Outcome::PlainFrameForKeyedRemote
+                                                   << QStringLiteral("refused: plain frame for a keyed remote");
+    QTest::newRow("six minutes later") << good
+                                       << QStringList{QStringLiteral("--now"), clockAt(621).toString(Qt::ISODate),
+                                                      QStringLiteral("--key"), keyA}
+                                       << Outcome::OutsideTimeWindow
+                                       << QStringLiteral("not checked: the stamp is not within five minutes");
+    QTest::newRow("code used, MAC right")
+        << good << QStringList{QStringLiteral("--now"), now, QStringLiteral("--expected"), QStringLiteral("2"),
+                               QStringLiteral("--key"), keyA}
+        << Outcome::WrongCode << QStringLiteral("refused: not the expected rolling code (the MAC is right)");
+    QTest::newRow("20 ahead") << KeyedFrame::sign(KeyA, encoded(1, 3, 2, 615, 0, 21),
+                                                  KeyedFrame::absoluteMinuteOf(at1015))
+                              << with(keyA) << Outcome::Accepted
+                              << QStringLiteral("accepted, the receiver then expects code 22");
+    QTest::newRow("21 ahead") << KeyedFrame::sign(KeyA, encoded(1, 3, 2, 615, 0, 22),
+                                                  KeyedFrame::absoluteMinuteOf(at1015))
+                              << with(keyA) << Outcome::WrongCode << QStringLiteral("(the MAC is right)");
+}
+
+void TestTx::decodeKeyed()
+{
+    QFETCH(QString, frame);
+    QFETCH(QStringList, options);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, shown);
+    const TxCore::ParseResult result = TxCore::parseArguments(QStringList{QStringLiteral("decode"), frame} + options);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const TxCore::Explanation explanation = TxCore::explain(result.arguments, QDateTime::currentDateTime());
+    QCOMPARE(explanation.outcome, outcome);
+    QVERIFY2(explanation.text.contains(shown), qPrintable(explanation.text));
+    // The report never shows the key itself.
+    QVERIFY(!explanation.text.contains(QString::fromLatin1(KeyA.toHex().left(16))));
+}
+
+void TestTx::keyFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("key"); // empty: refused
+    QTest::newRow("hexadecimal") << QString::fromLatin1(KeyA.toHex()) << KeyA;
+    QTest::newRow("hexadecimal, upper case") << QString::fromLatin1(KeyA.toHex().toUpper()) << KeyA;
+    QTest::newRow("base32") << EnrolmentUri::toBase32(KeyA) << KeyA;
+    QTest::newRow("base32, lower case, padded")
+        << EnrolmentUri::toBase32(KeyA).toLower() + QStringLiteral("====") << KeyA;
+    QTest::newRow("63 hexadecimal digits") << QString::fromLatin1(KeyA.toHex().left(63)) << QByteArray();
+    QTest::newRow("64 characters, one not a digit")
+        << QString::fromLatin1(KeyA.toHex().left(63)) + QLatin1Char('g') << QByteArray();
+    QTest::newRow("base32 of 31 bytes") << EnrolmentUri::toBase32(KeyA.left(31)) << QByteArray();
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void TestTx::keyFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, key);
+    QCOMPARE(TxCore::keyFromText(text).value_or(QByteArray()), key);
+}
+
+void TestTx::pressesNeverFollowTooClosely()
+{
+    const auto pause = [](const char *interval) {
+        return TxCore::pauseBeforePressMs(
+            parsed({QStringLiteral("send"), QStringLiteral("--receiver=1"), QStringLiteral("--remote=3"),
+                    QStringLiteral("--channel=0"), QStringLiteral("--interval"), QLatin1String(interval)}));
+    };
+    QCOMPARE(pause("0"), TxCore::MinimumIntervalMs);
+    QCOMPARE(pause("49"), TxCore::MinimumIntervalMs);
+    QCOMPARE(pause("51"), 51);
+    QVERIFY(TxCore::MinimumIntervalMs >= 50);
+    QVERIFY(TxCore::helpText(Command::Send).contains(QStringLiteral("Never less\n                  than 50")));
 }
 
 QTEST_APPLESS_MAIN(TestTx)

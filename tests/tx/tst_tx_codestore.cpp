@@ -1,10 +1,12 @@
 #include "tx/codestore.h"
+#include "tx/keystore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestTxCodeStore : public QObject
@@ -20,6 +22,8 @@ private slots:
     void unreadableValueReadsAsOne();
     void refusedWriteIsReported();
     void folderInTheWayIsReported();
+    void keysArePrivateAndKeptPerReceiverAndRemote();
+    void malformedKeysAreNeverWrittenOver();
 
 private:
     std::optional<QTemporaryDir> m_dir;
@@ -112,6 +116,54 @@ void TestTxCodeStore::folderInTheWayIsReported()
     blocker.close();
     QVERIFY(!CodeStore::setNextCode(m_file, 1, 3, 2));
     QCOMPARE(CodeStore::nextCode(m_file, 1, 3), 1);
+}
+
+void TestTxCodeStore::keysArePrivateAndKeptPerReceiverAndRemote()
+{
+    const QString file = KeyStore::filePath(m_dir->filePath(QStringLiteral("config")));
+    QVERIFY(KeyStore::load(file).ok()); // none yet
+    const KeyStore::Entry first{1, 3, QStringLiteral("192.168.1.20"), 5000, QByteArray(32, 'a')};
+    const KeyStore::Entry other{1, 4, QStringLiteral("fe80::1"), 100, QByteArray(32, 'b')};
+    const KeyStore::Entry renewed{1, 3, QStringLiteral("ricevitore.example"), 5001, QByteArray(32, 'c')};
+    QCOMPARE(KeyStore::store(file, first), QString());
+    QCOMPARE(KeyStore::store(file, other), QString());
+    QCOMPARE(KeyStore::store(file, renewed), QString());
+
+    const KeyStore::LoadResult loaded = KeyStore::load(file);
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+    QCOMPARE(loaded.entries.size(), 2);
+    QCOMPARE(loaded.find(1, 3), std::optional(renewed));
+    QCOMPARE(loaded.find(1, 4), std::optional(other));
+    QVERIFY(!loaded.find(2, 3));
+    struct stat info {
+    };
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t{0600});
+}
+
+void TestTxCodeStore::malformedKeysAreNeverWrittenOver()
+{
+    // A store that cannot be read could hold any remote's key: sending, and storing, stop there.
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("config"))));
+    const QString file = KeyStore::filePath(m_dir->filePath(QStringLiteral("config")));
+    const QString key(64, QLatin1Char('a'));
+    for (const QString &text :
+         {QStringLiteral("1 3 host 5000 %1 extra\n").arg(key), QStringLiteral("1 3 host 0 %1\n").arg(key),
+          QStringLiteral("1 3 host 5000 %1\n1 3 host 5000 %1\n").arg(key)}) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+        out.close();
+        QVERIFY(out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const KeyStore::LoadResult loaded = KeyStore::load(file);
+        QVERIFY(!loaded.ok());
+        QVERIFY(loaded.entries.isEmpty());
+        QVERIFY(!loaded.error.contains(key.left(8)));
+        QVERIFY(!KeyStore::store(file, {2, 5, QStringLiteral("h"), 1, QByteArray(32, 'x')}).isEmpty());
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), text.toUtf8());
+        out.close();
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTxCodeStore)

@@ -1,13 +1,15 @@
 #include "frame/commandframe.h"
+#include "frame/enrolmenturi.h"
 #include "tx/codestore.h"
+#include "tx/keystore.h"
 #include "tx/txcore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QThread>
-#include <QTime>
 
 #include <cstdio>
 #include <utility>
@@ -18,23 +20,35 @@ constexpr int ExitRefused = 1;
 constexpr int ExitError = 2;
 constexpr int NetworkTimeoutMs = 5000;
 
-int localMinute()
+QString configFolder()
 {
-    const QTime now = QTime::currentTime();
-    return now.hour() * 60 + now.minute();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
 QString storeFile()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString folder = configFolder();
     return folder.isEmpty() ? QString() : CodeStore::filePath(folder);
 }
 
-QString endpoint(const TxCore::Arguments &a)
+QString keyFile()
 {
-    const QString host = a.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(a.host) : a.host;
-    return QStringLiteral("%1:%2").arg(host).arg(a.port);
+    const QString folder = configFolder();
+    return folder.isEmpty() ? QString() : KeyStore::filePath(folder);
 }
+
+// Where a press goes: the options, else the enrolled receiver, else this computer and the default port.
+struct Target {
+    QString host;
+    int port = 0;
+    QByteArray key; // empty: plain frames
+
+    QString endpoint() const
+    {
+        const QString shown = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
+        return QStringLiteral("%1:%2").arg(shown).arg(port);
+    }
+};
 
 class Tool
 {
@@ -89,14 +103,38 @@ private:
         return code;
     }
 
+    // The receiver's address and the remote's key, or nullopt after reporting why the keys cannot be read.
+    std::optional<Target> target(const TxCore::Arguments &a)
+    {
+        Target target{a.host.value_or(TxCore::DefaultHost), a.port.value_or(TxCore::defaultPort()), {}};
+        const QString file = keyFile();
+        if (file.isEmpty())
+            return target;
+        // A store that cannot be read might hold this remote's key: nothing is sent plain by mistake.
+        const KeyStore::LoadResult keys = KeyStore::load(file);
+        if (!keys.ok()) {
+            fail(keys.error);
+            return std::nullopt;
+        }
+        if (const auto entry = keys.find(*a.receiver, *a.remote)) {
+            target.host = a.host.value_or(entry->host);
+            target.port = a.port.value_or(entry->port);
+            target.key = entry->key;
+        }
+        return target;
+    }
+
     int frame(const TxCore::Arguments &a)
     {
         const auto first = firstCode(a, storeFile());
         if (!first)
             return ExitError;
-        const int now = localMinute();
+        const auto to = target(a);
+        if (!to)
+            return ExitError;
+        const QDateTime now = TxCore::clockOf(a, QDateTime::currentDateTime());
         for (int press = 0; press < a.count; ++press)
-            m_out << CommandFrame::encode(TxCore::pressFields(a, *first, press, now)) << '\n';
+            m_out << TxCore::pressText(a, *first, press, now, to->key) << '\n';
         return 0;
     }
 
@@ -108,31 +146,34 @@ private:
             return ExitError;
         if (store.isEmpty())
             return fail(QStringLiteral("no configuration folder for the stored codes"));
+        const auto to = target(a);
+        if (!to)
+            return ExitError;
 
         QTcpSocket socket;
-        socket.connectToHost(a.host, static_cast<quint16>(a.port));
+        socket.connectToHost(to->host, static_cast<quint16>(to->port));
         if (!socket.waitForConnected(NetworkTimeoutMs))
-            return fail(QStringLiteral("cannot connect to %1: %2").arg(endpoint(a), socket.errorString()));
-        // Each press is its own segment: the receiver judges only a frame that arrives alone.
+            return fail(QStringLiteral("cannot connect to %1: %2").arg(to->endpoint(), socket.errorString()));
+        // Each press is its own segment, and with the pause between presses its own arrival: the
+        // receiver judges only a frame that arrives alone.
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
         for (int press = 0; press < a.count; ++press) {
             if (press > 0)
-                QThread::msleep(static_cast<unsigned long>(a.intervalMs));
-            const CommandFrame::Fields fields = TxCore::pressFields(a, *first, press, localMinute());
-            const QByteArray bytes = CommandFrame::encode(fields).toLatin1();
+                QThread::msleep(static_cast<unsigned long>(TxCore::pauseBeforePressMs(a)));
+            const std::int32_t code = *first + press;
+            const QByteArray bytes =
+                TxCore::pressText(a, *first, press, QDateTime::currentDateTime(), to->key).toLatin1();
             if (socket.write(bytes) != bytes.size() || !socket.waitForBytesWritten(NetworkTimeoutMs))
                 return fail(QStringLiteral("connection to %1 lost before press %2 was sent: %3")
-                                .arg(endpoint(a))
+                                .arg(to->endpoint())
                                 .arg(press + 1)
                                 .arg(socket.errorString()));
-            m_out << "sent " << QString::fromLatin1(bytes) << " to " << endpoint(a) << " (code " << fields.receivedCode
-                  << ")\n";
+            m_out << "sent " << QString::fromLatin1(bytes) << " to " << to->endpoint() << " (code " << code << ")\n";
             // Like a remote control, move on at each press whatever the receiver made of it.
-            if (!CodeStore::setNextCode(store, *a.receiver, *a.remote, std::int64_t{fields.receivedCode} + 1))
-                return fail(QStringLiteral("sent code %1 but could not store the next code in %2")
-                                .arg(fields.receivedCode)
-                                .arg(store));
+            if (!CodeStore::setNextCode(store, *a.receiver, *a.remote, std::int64_t{code} + 1))
+                return fail(
+                    QStringLiteral("sent code %1 but could not store the next code in %2").arg(code).arg(store));
         }
         socket.disconnectFromHost();
         if (socket.state() != QAbstractSocket::UnconnectedState)
@@ -142,7 +183,7 @@ private:
 
     int decode(const TxCore::Arguments &a)
     {
-        const TxCore::Explanation explanation = TxCore::explain(a, localMinute());
+        const TxCore::Explanation explanation = TxCore::explain(a, QDateTime::currentDateTime());
         m_out << explanation.text;
         return explanation.outcome == CommandFrame::Outcome::Accepted ? 0 : ExitRefused;
     }
@@ -159,14 +200,32 @@ private:
         return 0;
     }
 
+    int enrol(const TxCore::Arguments &a)
+    {
+        const auto enrolment = EnrolmentUri::parse(a.uri).enrolment; // checked when the arguments were read
+        const QString keys = keyFile();
+        const QString store = storeFile();
+        if (!enrolment || keys.isEmpty() || store.isEmpty())
+            return fail(QStringLiteral("no configuration folder for the keys and codes"));
+        const KeyStore::Entry entry{enrolment->receiverNumber, enrolment->remote, enrolment->host, enrolment->port,
+                                    enrolment->key};
+        if (const QString error = KeyStore::store(keys, entry); !error.isEmpty())
+            return fail(error);
+        if (!CodeStore::setNextCode(store, enrolment->receiverNumber, enrolment->remote, enrolment->nextCode))
+            return fail(QStringLiteral("stored the key but could not store the next code in %1").arg(store));
+        const Target to{enrolment->host, enrolment->port, {}};
+        m_out << "receiver " << enrolment->receiverNumber << ", remote " << enrolment->remote << " at " << to.endpoint()
+              << ": key stored in " << keys << ", next code " << enrolment->nextCode << '\n';
+        return 0;
+    }
+
     QTextStream m_out{stdout};
     QTextStream m_err{stderr};
 
     static constexpr std::pair<TxCore::Command, int (Tool::*)(const TxCore::Arguments &)> Commands[]{
-        {TxCore::Command::Send, &Tool::send},
-        {TxCore::Command::Frame, &Tool::frame},
-        {TxCore::Command::Decode, &Tool::decode},
-        {TxCore::Command::Reset, &Tool::reset},
+        {TxCore::Command::Send, &Tool::send},     {TxCore::Command::Frame, &Tool::frame},
+        {TxCore::Command::Decode, &Tool::decode}, {TxCore::Command::Reset, &Tool::reset},
+        {TxCore::Command::Enrol, &Tool::enrol},
     };
 };
 

@@ -1,9 +1,12 @@
 #include "tx/txcore.h"
 
+#include "frame/enrolmenturi.h"
+#include "frame/keyedframe.h"
 #include "settings/receiverkeys.h"
 
 #include <QCommandLineOption>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -27,7 +30,9 @@ enum class Option {
     Interval,
     Expected,
     Now,
-    Disabled
+    Disabled,
+    Key,
+    Plain
 };
 
 struct OptionInfo {
@@ -45,7 +50,7 @@ constexpr int MaxSpare = 0xF;
 constexpr std::int64_t MaxCount = 1000000;
 constexpr std::int64_t MaxIntervalMs = 24LL * 3600 * 1000;
 
-constexpr std::array<OptionInfo, 13> OptionTable{{
+constexpr std::array<OptionInfo, 15> OptionTable{{
     {Option::Host, "host", true},
     {Option::Port, "port", true},
     {Option::Receiver, "receiver", true},
@@ -59,6 +64,8 @@ constexpr std::array<OptionInfo, 13> OptionTable{{
     {Option::Expected, "expected", true},
     {Option::Now, "now", true},
     {Option::Disabled, "disabled", false},
+    {Option::Key, "key", true},
+    {Option::Plain, "plain", false},
 }};
 
 bool commandAccepts(Command command, Option option)
@@ -69,19 +76,22 @@ bool commandAccepts(Command command, Option option)
         return option == Option::Host || option == Option::Port || option == Option::Receiver ||
                option == Option::Remote || option == Option::Channel || option == Option::Minute ||
                option == Option::Spare || option == Option::Code || option == Option::Count ||
-               option == Option::Interval;
+               option == Option::Interval || option == Option::Plain ||
+               (command == Command::Frame && option == Option::Now);
     case Command::Decode:
         return option == Option::Receiver || option == Option::Expected || option == Option::Now ||
-               option == Option::Disabled;
+               option == Option::Disabled || option == Option::Key;
     case Command::Reset:
         return option == Option::Receiver || option == Option::Remote;
+    case Command::Enrol:
+        return false;
     }
     return false;
 }
 
 std::optional<Command> commandNamed(const QString &name)
 {
-    for (Command c : {Command::Send, Command::Frame, Command::Decode, Command::Reset})
+    for (Command c : {Command::Send, Command::Frame, Command::Decode, Command::Reset, Command::Enrol})
         if (name == commandName(c))
             return c;
     return std::nullopt;
@@ -186,14 +196,33 @@ QString applyOption(Arguments &a, const OptionInfo &option, const QString &value
         return optionalNumber(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
                               a.expected);
     case Option::Now: {
-        const auto minute = clockMinute(value);
-        if (!minute)
-            return QStringLiteral("--now must be a time of day HH:MM, not \"%1\"").arg(value);
-        a.nowMinute = *minute;
+        if (const auto minute = clockMinute(value)) {
+            a.nowMinute = *minute;
+            return {};
+        }
+        // A whole date and time: local time, or UTC ("Z") or an offset ("+01:00") when it says so.
+        const QDateTime moment = QDateTime::fromString(value, Qt::ISODate);
+        if (!value.contains(QLatin1Char('T')) || !moment.isValid())
+            return QStringLiteral("--now must be a time of day HH:MM or a date and time YYYY-MM-DDTHH:MM, not \"%1\"")
+                .arg(value);
+        a.nowMoment = moment;
+        a.nowMinute = KeyedFrame::minuteOfDay(moment);
         return {};
     }
     case Option::Disabled:
         a.disabled = true;
+        return {};
+    case Option::Key: {
+        const auto key = keyFromText(value);
+        if (!key)
+            return QStringLiteral("--key must be %1 bytes in base32 or in %2 hexadecimal digits")
+                .arg(KeyedFrame::KeyBytes)
+                .arg(2 * KeyedFrame::KeyBytes);
+        a.key = *key;
+        return {};
+    }
+    case Option::Plain:
+        a.plain = true;
         return {};
     }
     return {};
@@ -221,6 +250,10 @@ QString missingOptions(const Arguments &a, bool frameGiven)
     case Command::Decode:
         if (!frameGiven)
             missing << QStringLiteral("the FRAME to decode");
+        break;
+    case Command::Enrol:
+        if (!frameGiven)
+            missing << QStringLiteral("the enrolment URI");
         break;
     }
     if (missing.isEmpty())
@@ -259,6 +292,8 @@ QString commandName(Command command)
         return QStringLiteral("decode");
     case Command::Reset:
         return QStringLiteral("reset");
+    case Command::Enrol:
+        return QStringLiteral("enrol");
     }
     return {};
 }
@@ -318,9 +353,9 @@ ParseResult CommandParser::parse(const QStringList &arguments)
     const QStringList positional = m_parser.positionalArguments();
     bool frameGiven = false;
     for (const QString &argument : positional) {
-        // The one positional argument is the frame of decode.
-        if (m_command == Command::Decode && !frameGiven) {
-            a.frame = argument;
+        // The one positional argument is the frame of decode, the URI of enrol.
+        if ((m_command == Command::Decode || m_command == Command::Enrol) && !frameGiven) {
+            (m_command == Command::Decode ? a.frame : a.uri) = argument;
             frameGiven = true;
             continue;
         }
@@ -340,6 +375,11 @@ ParseResult CommandParser::parse(const QStringList &arguments)
         if (const QString problem = frameProblem(a.frame); !problem.isEmpty())
             return failure(QStringLiteral("malformed frame \"%1\": %2").arg(a.frame, problem));
     }
+    if (m_command == Command::Enrol) {
+        // The URI holds a key: the message names what is wrong without repeating it.
+        if (const QString error = EnrolmentUri::parse(a.uri).error; !error.isEmpty())
+            return failure(QStringLiteral("not an enrolment: %1").arg(error));
+    }
     if ((m_command == Command::Send || m_command == Command::Frame) && a.code &&
         std::int64_t{*a.code} + a.count - 1 > CommandFrame::MaxCode)
         return failure(QStringLiteral("--code %1 with --count %2 goes past the last code, %3")
@@ -352,7 +392,7 @@ ParseResult CommandParser::parse(const QStringList &arguments)
 ParseResult parseArguments(const QStringList &arguments)
 {
     if (arguments.isEmpty())
-        return failure(QStringLiteral("no command given: use send, frame, decode or reset (see --help)"));
+        return failure(QStringLiteral("no command given: use send, frame, decode, reset or enrol (see --help)"));
     if (isHelp(arguments.first())) {
         ParseResult result;
         result.arguments.help = true;
@@ -365,7 +405,7 @@ ParseResult parseArguments(const QStringList &arguments)
     }
     const auto command = commandNamed(arguments.first());
     if (!command)
-        return failure(QStringLiteral("unknown command \"%1\": use send, frame, decode or reset (see --help)")
+        return failure(QStringLiteral("unknown command \"%1\": use send, frame, decode, reset or enrol (see --help)")
                            .arg(arguments.first()));
     return CommandParser(*command).parse(arguments.mid(1));
 }
@@ -382,10 +422,12 @@ QString helpText(std::optional<Command> command)
             "  frame   print the frame that send would send; sends and changes nothing\n"
             "  decode  explain a frame field by field and say whether a receiver accepts it\n"
             "  reset   set the stored code of a remote back to 1, after the receiver reset it\n"
+            "  enrol   take a remote's key and the receiver's address from the receiver's enrolment URI\n"
             "\n"
             "Run \"quorvantel-tx COMMAND --help\" for the options of a command;\n"
             "\"quorvantel-tx --version\" shows the version.\n"
-            "Stored codes: $XDG_CONFIG_HOME/quorvantel-tx.ini (default ~/.config/quorvantel-tx.ini).\n"
+            "Stored codes: $XDG_CONFIG_HOME/quorvantel-tx.ini (default ~/.config/quorvantel-tx.ini);\n"
+            "keys of enrolled remotes beside it in quorvantel-tx.keys (private, mode 0600).\n"
             "Exit status: 0 done (decode: accepted), 1 decode: refused, 2 bad arguments or a failure.\n");
     }
     switch (*command) {
@@ -401,32 +443,45 @@ QString helpText(std::optional<Command> command)
                  : QStringLiteral("Usage: quorvantel-tx frame --receiver N --remote R --channel C [OPTIONS]\n"
                                   "Prints the frame, one line per press, that send would send with the same\n"
                                   "options. Sends nothing and changes no stored code.\n");
-        text +=
-            QStringLiteral("\n"
-                           "  --host H        receiver's host name or address (default 127.0.0.1)\n"
-                           "  --port P        receiver's TCP port, 1..65535 (default %1)\n"
-                           "  --receiver N    receiver number, 0..1048575\n"
-                           "  --remote R      remote control, 1..128\n"
-                           "  --channel C     channel, 0..3 (the receiver's channels 1 to 4)\n"
-                           "  --minute M      time stamp in minutes after midnight, 0..4095 (default: now)\n"
-                           "  --spare S       spare nibble, 0..15 (default 0)\n"
-                           "  --code K        rolling code of the first press, 0..1048575 (default: the stored code);\n"
-                           "                  send stores the code after the last one sent\n"
-                           "  --count K       number of presses, on the same connection (default 1)\n"
-                           "  --interval MS   pause between presses in milliseconds (default 500)\n")
-                .arg(defaultPort());
+        text += QStringLiteral("A remote enrolled with \"quorvantel-tx enrol\" sends keyed frames (the frame and\n"
+                               "its MAC, 51 characters) to the address it was enrolled with.\n");
+        text += QStringLiteral(
+                    "\n"
+                    "  --host H        receiver's host name or address (default: the enrolled one, or 127.0.0.1)\n"
+                    "  --port P        receiver's TCP port, 1..65535 (default: the enrolled one, or %1)\n"
+                    "  --receiver N    receiver number, 0..1048575\n"
+                    "  --remote R      remote control, 1..128\n"
+                    "  --channel C     channel, 0..3 (the receiver's channels 1 to 4)\n"
+                    "  --minute M      time stamp in minutes after midnight, 0..4095 (default: now)\n"
+                    "  --spare S       spare nibble, 0..15 (default 0)\n"
+                    "  --code K        rolling code of the first press, 0..1048575 (default: the stored code);\n"
+                    "                  send stores the code after the last one sent\n"
+                    "  --count K       number of presses, on the same connection (default 1)\n"
+                    "  --interval MS   pause between presses in milliseconds (default 500). Never less\n"
+                    "                  than %2: the receiver judges only a frame that arrives alone, so\n"
+                    "                  each press waits at least that long after the one before\n"
+                    "  --plain         a plain frame even for an enrolled remote (its receiver refuses it)\n")
+                    .arg(defaultPort())
+                    .arg(MinimumIntervalMs);
+        if (!send)
+            text += QStringLiteral("  --now T         the clock to stamp and sign by: HH:MM today, or a date and time\n"
+                                   "                  YYYY-MM-DDTHH:MM[:SS][Z|+HH:MM] (default: now)\n");
         return text;
     }
     case Command::Decode:
         return QStringLiteral(
-            "Usage: quorvantel-tx decode FRAME [--receiver N] [--expected K] [--now HH:MM] [--disabled]\n"
-            "Shows every field of FRAME raw and decoded, the check digit present and expected,\n"
-            "and the verdict of a receiver with these settings, naming the first check that fails.\n"
+            "Usage: quorvantel-tx decode FRAME [--receiver N] [--expected K] [--now HH:MM] [--disabled] [--key KEY]\n"
+            "Shows every field of FRAME raw and decoded, the check digit present and expected, for a keyed\n"
+            "frame (51 characters) its MAC, and the verdict of a receiver with these settings, naming the\n"
+            "first check that fails.\n"
             "\n"
             "  --receiver N    the receiver's number, 0..1048575 (default: the frame's own)\n"
             "  --expected K    the code the receiver expects from this remote (default: the frame's own)\n"
-            "  --now HH:MM     the receiver's clock (default: the local time now)\n"
+            "  --now T         the receiver's clock: HH:MM today, or a date and time\n"
+            "                  YYYY-MM-DDTHH:MM[:SS][Z|+HH:MM] (default: the local time now)\n"
             "  --disabled      the remote is not enabled on the receiver (default: enabled)\n"
+            "  --key KEY       the remote has this key (base32 or 64 hexadecimal digits): a keyed frame's\n"
+            "                  MAC is checked; without it the remote has none\n"
             "\n"
             "Exit status: 0 accepted, 1 refused, 2 a malformed frame or bad arguments.\n");
     case Command::Reset:
@@ -436,6 +491,13 @@ QString helpText(std::optional<Command> command)
                               "\n"
                               "  --receiver N    receiver number, 0..1048575\n"
                               "  --remote R      remote control, 1..128\n");
+    case Command::Enrol:
+        return QStringLiteral("Usage: quorvantel-tx enrol URI\n"
+                              "Enrols this transmitter for a keyed remote: URI is the text the receiver shows\n"
+                              "(quorvantel://HOST:PORT/enrol?receiver=N&remote=R&code=K&key=...). Stores the key,\n"
+                              "privately, with the receiver's address, and K as the next code; send and frame then\n"
+                              "sign that remote's frames. A new enrolment of the same remote replaces the old one.\n"
+                              "Quote the URI in the shell: it holds \"&\".\n");
     }
     return {};
 }
@@ -452,19 +514,69 @@ CommandFrame::Fields pressFields(const Arguments &arguments, std::int32_t firstC
     return fields;
 }
 
+QString pressText(const Arguments &arguments, std::int32_t firstCode, int press, const QDateTime &now,
+                  const QByteArray &key)
+{
+    const int nowMinute = KeyedFrame::minuteOfDay(now);
+    const CommandFrame::Fields fields = pressFields(arguments, firstCode, press, nowMinute);
+    const QString frame = CommandFrame::encode(fields);
+    if (key.isEmpty() || arguments.plain)
+        return frame;
+    // The moment the stamp names with the clock's offset now: with --minute far from now a minute the
+    // receiver refuses for its time, as it refuses the stamp.
+    const std::int64_t madeAt = KeyedFrame::absoluteMinuteOf(now) + (fields.minuteOfDay - nowMinute);
+    return KeyedFrame::sign(key, frame, madeAt);
+}
+
+int pauseBeforePressMs(const Arguments &arguments)
+{
+    return std::max(arguments.intervalMs, MinimumIntervalMs);
+}
+
+QDateTime clockOf(const Arguments &arguments, const QDateTime &clock)
+{
+    if (arguments.nowMoment)
+        return *arguments.nowMoment;
+    if (!arguments.nowMinute)
+        return clock;
+    const QTime time(*arguments.nowMinute / 60, *arguments.nowMinute % 60);
+    const QDateTime local(clock.date(), time, clock.timeSpec());
+    // A time of day that this date skips (the hour daylight saving leaves out) is taken as UTC.
+    return local.isValid() ? local : QDateTime(clock.date(), time, Qt::UTC);
+}
+
 QString frameProblem(const QString &frame)
 {
     for (qsizetype i = 0; i < frame.size(); ++i) {
         if (frame.at(i).unicode() > 0x7F)
             return QStringLiteral("character %1 is not plain ASCII").arg(i + 1);
     }
-    if (frame.size() != CommandFrame::Length)
-        return QStringLiteral("%1 characters, a frame has %2").arg(frame.size()).arg(CommandFrame::Length);
+    if (frame.size() != CommandFrame::Length && frame.size() != KeyedFrame::Length)
+        return QStringLiteral("%1 characters, a frame has %2 (a keyed frame %3)")
+            .arg(frame.size())
+            .arg(CommandFrame::Length)
+            .arg(KeyedFrame::Length);
     for (int i = 0; i < CommandFrame::CheckDigitOffset; ++i) {
         if (!QStringLiteral("0123456789ABCDEFabcdef").contains(frame.at(i)))
             return QStringLiteral("character %1 (\"%2\") is not a hexadecimal digit").arg(i + 1).arg(frame.at(i));
     }
     return {};
+}
+
+std::optional<QByteArray> keyFromText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() == 2 * KeyedFrame::KeyBytes) {
+        const QByteArray latin = trimmed.toLatin1();
+        const QByteArray bytes = QByteArray::fromHex(latin);
+        // fromHex skips what is not a digit: only a text of digits alone gives its 32 bytes.
+        if (bytes.size() == KeyedFrame::KeyBytes && bytes.toHex() == latin.toLower())
+            return bytes;
+    }
+    const auto bytes = EnrolmentUri::fromBase32(trimmed);
+    if (bytes && bytes->size() == KeyedFrame::KeyBytes)
+        return bytes;
+    return std::nullopt;
 }
 
 QString clockText(int minuteOfDay)
@@ -476,14 +588,16 @@ QString clockText(int minuteOfDay)
         .arg(minuteOfDay % 60, 2, 10, QLatin1Char('0'));
 }
 
-Explanation explain(const Arguments &arguments, int nowMinute)
+Explanation explain(const Arguments &arguments, const QDateTime &clock)
 {
     using namespace CommandFrame;
     const QString &frame = arguments.frame;
-    const auto decoded = decode(frame);
-    if (!decoded)
+    const auto decoded = decode(frame.left(Length));
+    if (!decoded || frameProblem(frame).size())
         return {QStringLiteral("malformed frame\n"), Outcome::NotHexadecimal};
     const Fields &f = decoded->fields;
+    const bool keyed = frame.size() == KeyedFrame::Length;
+    const QDateTime now = clockOf(arguments, clock);
 
     Receiver receiver;
     receiver.receiverNumber = arguments.receiver.value_or(f.receiverNumber);
@@ -491,8 +605,11 @@ Explanation explain(const Arguments &arguments, int nowMinute)
     receiver.isEnabled = [enabled](int) { return enabled; };
     const std::int32_t expected = arguments.expected.value_or(f.receivedCode);
     receiver.expectedCode = [expected](int) { return expected; };
-    receiver.nowMinute = arguments.nowMinute.value_or(nowMinute);
-    const Verdict verdict = judge(frame, static_cast<int>(frame.size()), receiver);
+    receiver.nowMinute = KeyedFrame::minuteOfDay(now);
+    const std::int64_t nowUtcMinute = KeyedFrame::absoluteMinuteOf(now);
+    const QByteArray key = arguments.key;
+    const Verdict verdict = KeyedFrame::judge(
+        frame, static_cast<int>(frame.size()), receiver, [&key](int) { return key; }, nowUtcMinute);
 
     const auto line = [](const QString &label, const QString &rest) {
         return label.leftJustified(17) + rest + QLatin1Char('\n');
@@ -510,19 +627,45 @@ Explanation explain(const Arguments &arguments, int nowMinute)
                      QStringLiteral("expected %1%2")
                          .arg(expectedDigit)
                          .arg(decoded->checkDigit == expectedDigit ? QString() : QStringLiteral("  (differs)")));
+    if (keyed) {
+        const auto madeAt = KeyedFrame::absoluteMinute(f.minuteOfDay, receiver.nowMinute, nowUtcMinute);
+        QString check;
+        if (key.isEmpty())
+            check = QStringLiteral("not checked: give the remote's --key");
+        else if (!madeAt)
+            check = QStringLiteral("not checked: the stamp is not within five minutes of the clock");
+        else if (verdict.macVerified)
+            check = QStringLiteral("right");
+        else
+            check = QStringLiteral("expected %1")
+                        .arg(QString::fromLatin1(KeyedFrame::mac(key, frame.left(Length).toLatin1(), *madeAt).toHex()));
+        text += line(QStringLiteral("MAC"), frame.mid(Length) + QStringLiteral("  ") + check);
+        if (madeAt) {
+            text += line(QStringLiteral("made at"), QStringLiteral("minute %1 (%2 UTC)")
+                                                        .arg(*madeAt)
+                                                        .arg(QDateTime::fromSecsSinceEpoch(*madeAt * 60, Qt::UTC)
+                                                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        }
+    }
     const QString fromFrame = QStringLiteral(" (the frame's own)");
-    text += line(QStringLiteral("judged by"), QStringLiteral("receiver %1%2, remote %3, expected code %4%5, clock %6%7")
-                                                  .arg(receiver.receiverNumber)
-                                                  .arg(arguments.receiver ? QString() : fromFrame)
-                                                  .arg(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"))
-                                                  .arg(expected)
-                                                  .arg(arguments.expected ? QString() : fromFrame)
-                                                  .arg(clockText(receiver.nowMinute))
-                                                  .arg(arguments.nowMinute ? QString() : QStringLiteral(" (now)")));
+    const QString clockShown =
+        arguments.nowMoment ? arguments.nowMoment->toString(Qt::ISODate) : clockText(KeyedFrame::minuteOfDay(now));
     text +=
-        line(QStringLiteral("verdict"),
-             verdict.accepted() ? QStringLiteral("accepted, the receiver then expects code %1").arg(verdict.nextCode)
-                                : QStringLiteral("refused: %1").arg(QLatin1String(outcomeName(verdict.outcome))));
+        line(QStringLiteral("judged by"), QStringLiteral("receiver %1%2, remote %3%4, expected code %5%6, clock %7%8")
+                                              .arg(receiver.receiverNumber)
+                                              .arg(arguments.receiver ? QString() : fromFrame)
+                                              .arg(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+                                              .arg(key.isEmpty() ? QString() : QStringLiteral(" with the key"))
+                                              .arg(expected)
+                                              .arg(arguments.expected ? QString() : fromFrame)
+                                              .arg(clockShown)
+                                              .arg(arguments.nowMinute ? QString() : QStringLiteral(" (now)")));
+    QString outcome = verdict.accepted()
+                          ? QStringLiteral("accepted, the receiver then expects code %1").arg(verdict.nextCode)
+                          : QStringLiteral("refused: %1").arg(QLatin1String(outcomeName(verdict.outcome)));
+    if (!verdict.accepted() && verdict.macVerified)
+        outcome += QStringLiteral(" (the MAC is right)");
+    text += line(QStringLiteral("verdict"), outcome);
     return {text, verdict.outcome};
 }
 
