@@ -1,6 +1,6 @@
 #include "desktop/trayicona.h"
 
-#include "reception/winsock.h"
+#include "reception/commandsocket.h"
 #include "settings/appinfo.h"
 
 #include <QAction>
@@ -157,10 +157,10 @@ void SetWindowHidden(QWidget &mainWindow, bool hide)
     mainWindow.update();
 }
 
-void EndProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess)
+void EndProgram(Tray &tray, CommandSocket &socket, const std::function<void()> &endProcess)
 {
     RemoveTrayIcon(tray);
-    if (socket.State() == Winsock::StateConnected)
+    if (socket.State() == CommandSocket::StateConnected)
         socket.Close();
     if (endProcess)
         endProcess();

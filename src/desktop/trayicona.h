@@ -13,7 +13,7 @@
 class QAction;
 class QSystemTrayIcon;
 class QWidget;
-class Winsock;
+class CommandSocket;
 
 // The notification-area icon, its popup menu, the start-with-the-session indicator and the one exit
 // path of the program.
@@ -111,6 +111,6 @@ void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &
 void SetWindowHidden(QWidget &mainWindow, bool hide);
 
 // Removes the icon, closes a connected socket, ends the process through endProcess.
-void EndProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess);
+void EndProgram(Tray &tray, CommandSocket &socket, const std::function<void()> &endProcess);
 
 } // namespace TrayIcona

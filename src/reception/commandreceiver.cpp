@@ -57,9 +57,9 @@ CommandReceiver::CommandReceiver(Services services, const ReceiverControls &cont
     : QObject(parent), m_services(std::move(services)), m_controls(controls)
 {
     m_steady.start();
-    connect(&m_socket, &Winsock::ConnectionRequest, this, &CommandReceiver::connectionRequest);
-    connect(&m_socket, &Winsock::DataArrival, this, &CommandReceiver::dataArrival);
-    connect(&m_socket, &Winsock::Closed, this, &CommandReceiver::peerClosed);
+    connect(&m_socket, &CommandSocket::ConnectionRequest, this, &CommandReceiver::connectionRequest);
+    connect(&m_socket, &CommandSocket::DataArrival, this, &CommandReceiver::dataArrival);
+    connect(&m_socket, &CommandSocket::Closed, this, &CommandReceiver::peerClosed);
     m_summaryTimer.setInterval(RefusalWindowMs);
     connect(&m_summaryTimer, &QTimer::timeout, this, &CommandReceiver::summarizeRefusals);
 }
@@ -74,7 +74,7 @@ void CommandReceiver::setRefusalLimit(int perMinute)
 
 void CommandReceiver::startListening(const QString &portText)
 {
-    if (m_socket.State() != Winsock::StateClosed)
+    if (m_socket.State() != CommandSocket::StateClosed)
         return;
     if (Listener::startListening(m_socket, portText)) {
         qCInfo(lcReception) << "listening on port" << m_socket.LocalPort();
@@ -103,7 +103,7 @@ void CommandReceiver::connectionRequest(std::int32_t requestID)
         ++m_refusals[source].unjudged;
         return;
     }
-    if (m_socket.State() != Winsock::StateClosed)
+    if (m_socket.State() != CommandSocket::StateClosed)
         m_socket.Close();
     if (m_socket.Accept(requestID))
         m_connectedSource = source; // named once per connection, not at every arrival

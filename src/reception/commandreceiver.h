@@ -2,8 +2,8 @@
 
 #include "frame/commandframe.h"
 #include "reception/channelactions.h"
+#include "reception/commandsocket.h"
 #include "reception/localclock.h"
-#include "reception/winsock.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -76,7 +76,7 @@ public:
     CommandReceiver(Services services, const ReceiverControls &controls, QObject *parent = nullptr);
     ~CommandReceiver() override;
 
-    Winsock &socket() { return m_socket; }
+    CommandSocket &socket() { return m_socket; }
 
     // Refused frames per source address within 60 s after which that address is shut out: its frames
     // are refused unjudged and its connections closed at once. 0 turns the limit off.
@@ -120,7 +120,7 @@ private:
 
     Services m_services;
     const ReceiverControls &m_controls;
-    Winsock m_socket;
+    CommandSocket m_socket;
     int m_refusalLimit = 10;
     QHash<QString, Refusals> m_refusals;
     QString m_connectedSource; // the address of the connection being served

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-class Winsock;
+class CommandSocket;
 
 // Starting to listen on the port that the port field holds.
 namespace Listener {
@@ -30,6 +30,6 @@ int refusalLimitFromText(const QString &text);
 
 // Protocol TCP, LocalPort from the text when it is a number (else the previous port stays), Listen.
 // Does nothing unless the socket is closed. True when the socket listens.
-bool startListening(Winsock &socket, const QString &portText);
+bool startListening(CommandSocket &socket, const QString &portText);
 
 } // namespace Listener

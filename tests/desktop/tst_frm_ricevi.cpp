@@ -4,7 +4,7 @@
 #include "desktop/frm_about.h"
 #include "desktop/frm_ricevi.h"
 #include "frame/commandframe.h"
-#include "reception/winsock.h"
+#include "reception/commandsocket.h"
 #include "settings/generale.h"
 #include "settings/settingsfile.h"
 #include "support/windowfixture.h"
@@ -78,7 +78,7 @@ private slots:
         QVERIFY(!QFile::exists(m_ini)); // start-up never writes
         QCOMPARE(m_window->socket().LocalPort(), 100);
         if (geteuid() == 0) // ports below 1024 need privileges
-            QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+            QCOMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateListening));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(0)"))->text(), QStringLiteral("192.168.1.20"));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(1)"))->text(), QStringLiteral("---.---.---.---"));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(2)"))->text(), QStringLiteral("banco-prova"));
@@ -342,14 +342,14 @@ private slots:
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
         auto first = connectClient(port);
         QVERIFY(first);
-        QTRY_COMPARE(m_window->socket().State(), std::int16_t(Winsock::StateConnected));
+        QTRY_COMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateConnected));
 
         QTcpSocket second;
         second.connectToHost(QHostAddress::LocalHost, port);
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QAbstractSocket::UnconnectedState, 5000);
 
         first->disconnectFromHost();
-        QTRY_COMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+        QTRY_COMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateListening));
         QVERIFY(connectClient(port));
     }
 
@@ -357,9 +357,9 @@ private slots:
     {
         const quint16 port = freeLoopbackPort();
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
-        QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateListening));
         menu(QStringLiteral("MenuRiconnetti"))->trigger();
-        QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateListening));
         QCOMPARE(m_window->socket().LocalPort(), int(port));
         QVERIFY(m_fakes->messages.shown.isEmpty());
     }
@@ -384,7 +384,7 @@ private slots:
         QVERIFY(m_fakes->tray->isShown());
         auto client = connectClient(port);
         QVERIFY(client);
-        QTRY_COMPARE(m_window->socket().State(), std::int16_t(Winsock::StateConnected));
+        QTRY_COMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateConnected));
 
         m_window->show();
         QVERIFY(!m_window->close()); // the close is turned into the exit path

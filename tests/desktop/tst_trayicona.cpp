@@ -1,7 +1,7 @@
 #include "desktop/autostart.h"
 #include "desktop/trayicona.h"
 
-#include "reception/winsock.h"
+#include "reception/commandsocket.h"
 #include "settings/appinfo.h"
 #include "support/testsupport.h"
 
@@ -375,8 +375,8 @@ void TestTrayIcona::endProgram_data()
     QTest::addColumn<bool>("connect");
     QTest::addColumn<int>("stateAtEnd");
 
-    QTest::newRow("listening stays") << false << int(Winsock::StateListening);
-    QTest::newRow("connected is closed") << true << int(Winsock::StateClosed);
+    QTest::newRow("listening stays") << false << int(CommandSocket::StateListening);
+    QTest::newRow("connected is closed") << true << int(CommandSocket::StateClosed);
 }
 
 void TestTrayIcona::endProgram()
@@ -384,7 +384,7 @@ void TestTrayIcona::endProgram()
     QFETCH(bool, connect);
     QFETCH(int, stateAtEnd);
 
-    Winsock socket;
+    CommandSocket socket;
     const quint16 port = freeLoopbackPort();
     QVERIFY(port != 0);
     socket.setLocalPort(port);
@@ -394,15 +394,15 @@ void TestTrayIcona::endProgram()
     if (connect) {
         // Taken on as the receiver does: inside the request, on the same socket object.
         bool accepted = false;
-        QObject::connect(&socket, &Winsock::ConnectionRequest, &socket, [&](std::int32_t id) {
+        QObject::connect(&socket, &CommandSocket::ConnectionRequest, &socket, [&](std::int32_t id) {
             socket.Close();
             accepted = socket.Accept(id);
         });
-        QSignalSpy requests(&socket, &Winsock::ConnectionRequest);
+        QSignalSpy requests(&socket, &CommandSocket::ConnectionRequest);
         peer.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(requests.wait());
         QVERIFY(accepted);
-        QCOMPARE(socket.State(), Winsock::StateConnected);
+        QCOMPARE(socket.State(), CommandSocket::StateConnected);
         QVERIFY(peer.waitForConnected());
     }
 

@@ -41,7 +41,7 @@ public:
             return nullptr;
         if (!QTest::qWaitFor(
                 [&] {
-                    return receiver.socket().State() == Winsock::StateConnected ||
+                    return receiver.socket().State() == CommandSocket::StateConnected ||
                            client->state() == QAbstractSocket::UnconnectedState;
                 },
                 Timeout))

@@ -1,7 +1,7 @@
 #include "frame/commandframe.h"
+#include "reception/commandsocket.h"
 #include "reception/listener.h"
 #include "reception/receptionlog.h"
-#include "reception/winsock.h"
 #include "support/receptionfakes.h"
 #include "support/testsupport.h"
 
@@ -30,8 +30,8 @@ public:
     WiredReceiver() : receiver(makeServices(), controls), socket(receiver.socket())
     {
         receiver.setRefusalLimit(0); // the floods here are about the socket; the limit has tests of its own
-        connect(&socket, &Winsock::ConnectionRequest, this, [this] { ++connectionRequests; });
-        connect(&socket, &Winsock::Closed, this, [this] { ++peerCloses; });
+        connect(&socket, &CommandSocket::ConnectionRequest, this, [this] { ++connectionRequests; });
+        connect(&socket, &CommandSocket::Closed, this, [this] { ++peerCloses; });
         connect(&receiver, &CommandReceiver::arrivalJudged, this,
                 [this](const QString &text, std::int32_t bytesTotal, CommandFrame::Outcome outcome) {
                     arrivals.append(text.toLatin1());
@@ -43,7 +43,7 @@ public:
     std::shared_ptr<MemoryCodeStore> store = std::make_shared<MemoryCodeStore>();
     FakeControls controls;
     CommandReceiver receiver;
-    Winsock &socket;
+    CommandSocket &socket;
     std::array<std::int32_t, 128> &codes = store->codes;
     int connectionRequests = 0;
     int peerCloses = 0;
@@ -78,7 +78,7 @@ void resetConnection(QTcpSocket &client)
 
 } // namespace
 
-class TestWinsock : public QObject
+class TestCommandSocket : public QObject
 {
     Q_OBJECT
 
@@ -115,12 +115,12 @@ private:
     quint16 m_port = 0;
 };
 
-void TestWinsock::initTestCase()
+void TestCommandSocket::initTestCase()
 {
     qRegisterMetaType<QAbstractSocket::SocketError>();
 }
 
-void TestWinsock::arrivalsAsTheLogShowsThem_data()
+void TestCommandSocket::arrivalsAsTheLogShowsThem_data()
 {
     QTest::addColumn<QByteArray>("received");
     QTest::addColumn<QString>("shown");
@@ -132,7 +132,7 @@ void TestWinsock::arrivalsAsTheLogShowsThem_data()
     QTest::newRow("too long to show") << QByteArray(39, 'F') << QStringLiteral("(not shown)");
 }
 
-void TestWinsock::arrivalsAsTheLogShowsThem()
+void TestCommandSocket::arrivalsAsTheLogShowsThem()
 {
     QFETCH(QByteArray, received);
     QFETCH(QString, shown);
@@ -141,7 +141,7 @@ void TestWinsock::arrivalsAsTheLogShowsThem()
     QCOMPARE(line.sliced(line.indexOf(QStringLiteral(" - ")) + 3), shown);
 }
 
-void TestWinsock::portFromText_data()
+void TestCommandSocket::portFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<std::int32_t>>("port");
@@ -160,25 +160,25 @@ void TestWinsock::portFromText_data()
     QTest::newRow("huge exponent") << QStringLiteral("1e400") << std::optional<std::int32_t>();
 }
 
-void TestWinsock::portFromText()
+void TestCommandSocket::portFromText()
 {
     QFETCH(QString, text);
     QFETCH(std::optional<std::int32_t>, port);
     QCOMPARE(Listener::portFromText(text), port);
 }
 
-void TestWinsock::acceptsOneClient()
+void TestCommandSocket::acceptsOneClient()
 {
     WiredReceiver receiver;
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateClosed);
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateListening);
     QCOMPARE(receiver.socket.LocalPort(), port);
     QCOMPARE(receiver.socket.Protocol(), 0);
 
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
     QCOMPARE(receiver.connectionRequests, 1);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
 
@@ -192,15 +192,15 @@ void TestWinsock::acceptsOneClient()
     QCOMPARE(client->bytesAvailable(), 0);
 }
 
-void TestWinsock::secondClientRefusedUntilFirstLeaves()
+void TestCommandSocket::secondClientRefusedUntilFirstLeaves()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateListening);
 
     const auto first = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
 
     // No listening socket while connected: the system turns the second peer away.
     auto second = connectClient(port);
@@ -215,11 +215,11 @@ void TestWinsock::secondClientRefusedUntilFirstLeaves()
     QCOMPARE(receiver.arrivals.first(), KnownFrames::Remote3Channel2At1015);
 
     first->disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateListening, Timeout);
     QCOMPARE(receiver.peerCloses, 1);
 
     second = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
     QCOMPARE(receiver.connectionRequests, 2);
     const QByteArray next = CommandFrame::encode({1, 3, 2, 615, 0, 2}).toLatin1();
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QAbstractSocket::ConnectedState, Timeout);
@@ -229,7 +229,7 @@ void TestWinsock::secondClientRefusedUntilFirstLeaves()
     QCOMPARE(receiver.accepted, (QList<bool>{true, true}));
 }
 
-void TestWinsock::simultaneousClientsOnlyOneGetsIn()
+void TestCommandSocket::simultaneousClientsOnlyOneGetsIn()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
@@ -241,7 +241,7 @@ void TestWinsock::simultaneousClientsOnlyOneGetsIn()
     const auto b = connectClient(port);
     QVERIFY(a->waitForConnected(Timeout) || a->state() == QAbstractSocket::UnconnectedState);
     QVERIFY(b->waitForConnected(Timeout) || b->state() == QAbstractSocket::UnconnectedState);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(
         a->state() == QAbstractSocket::UnconnectedState || b->state() == QAbstractSocket::UnconnectedState, Timeout);
     QCOMPARE(receiver.connectionRequests, 1);
@@ -252,19 +252,19 @@ void TestWinsock::simultaneousClientsOnlyOneGetsIn()
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
     QCOMPARE(receiver.arrivals.first(), KnownFrames::Remote3Channel2At1015);
     winner.disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateListening, Timeout);
     QCOMPARE(receiver.arrivals.size(), 1);
 }
 
 // A peer pouring bytes in is taken in bounded slices, every byte once, and the connection stays
 // usable for a real frame afterwards.
-void TestWinsock::floodIsReadInBoundedSlices()
+void TestCommandSocket::floodIsReadInBoundedSlices()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
 
     const QByteArray flood(4 * 1024 * 1024, 'F');
     client->write(flood);
@@ -285,13 +285,13 @@ void TestWinsock::floodIsReadInBoundedSlices()
     QCOMPARE(receiver.accepted.last(), true);
 }
 
-void TestWinsock::eachFrameIsItsOwnArrival()
+void TestCommandSocket::eachFrameIsItsOwnArrival()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
 
     // Rejected frames leave the connection open; a replay is refused; the next code passes.
     const QList<QByteArray> frames{
@@ -312,12 +312,12 @@ void TestWinsock::eachFrameIsItsOwnArrival()
     QCOMPARE(receiver.totals, (QList<int>{5, 19, 19, 19, 19, 10, 9}));
     QCOMPARE(receiver.accepted, (QList<bool>{false, true, false, false, true, false, false}));
     QCOMPARE(receiver.codes[2], 3);
-    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateConnected);
     QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
     QCOMPARE(receiver.peerCloses, 0);
 }
 
-void TestWinsock::frameSentJustBeforeClosingIsJudged()
+void TestCommandSocket::frameSentJustBeforeClosingIsJudged()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
@@ -332,17 +332,17 @@ void TestWinsock::frameSentJustBeforeClosingIsJudged()
     QTRY_COMPARE_WITH_TIMEOUT(receiver.peerCloses, 1, Timeout);
     QCOMPARE(receiver.arrivals, QList<QByteArray>{KnownFrames::Remote3Channel2At1015});
     QCOMPARE(receiver.accepted, QList<bool>{true});
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateListening);
 }
 
-void TestWinsock::listensAgainAfterPeerLeaves_data()
+void TestCommandSocket::listensAgainAfterPeerLeaves_data()
 {
     QTest::addColumn<bool>("reset");
     QTest::newRow("orderly close") << false;
     QTest::newRow("reset") << true;
 }
 
-void TestWinsock::listensAgainAfterPeerLeaves()
+void TestCommandSocket::listensAgainAfterPeerLeaves()
 {
     QFETCH(bool, reset);
 
@@ -352,7 +352,7 @@ void TestWinsock::listensAgainAfterPeerLeaves()
 
     for (int round = 1; round <= 3; ++round) {
         const auto client = connectClient(port);
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
         QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
         client->write("x");
         QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), round, Timeout);
@@ -360,14 +360,14 @@ void TestWinsock::listensAgainAfterPeerLeaves()
             resetConnection(*client);
         else
             client->disconnectFromHost();
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateListening, Timeout);
         QCOMPARE(receiver.socket.LocalPort(), port);
         QCOMPARE(receiver.peerCloses, round);
     }
     QCOMPARE(receiver.connectionRequests, 3);
 }
 
-void TestWinsock::portInUseFailsSilently()
+void TestCommandSocket::portInUseFailsSilently()
 {
     QTcpServer occupant;
     QVERIFY(occupant.listen(QHostAddress::Any, 0));
@@ -375,19 +375,19 @@ void TestWinsock::portInUseFailsSilently()
 
     WiredReceiver receiver;
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateClosed);
     QCOMPARE(receiver.socket.LocalPort(), port);
     QVERIFY(!receiver.socket.Listen());
 
     // Once the cause is gone, the same command listens.
     occupant.close();
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateListening);
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
 }
 
-void TestWinsock::portTextThatIsNoNumberKeepsThePort_data()
+void TestCommandSocket::portTextThatIsNoNumberKeepsThePort_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
@@ -396,25 +396,25 @@ void TestWinsock::portTextThatIsNoNumberKeepsThePort_data()
     QTest::newRow("blank") << QStringLiteral(" ");
 }
 
-void TestWinsock::portTextThatIsNoNumberKeepsThePort()
+void TestCommandSocket::portTextThatIsNoNumberKeepsThePort()
 {
     QFETCH(QString, text);
 
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateListening);
     receiver.socket.Close();
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateClosed);
 
     Listener::startListening(receiver.socket, text);
     QCOMPARE(receiver.socket.LocalPort(), port);
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateListening);
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
 }
 
-void TestWinsock::portOutsideTheRangeIsNotListenedOn_data()
+void TestCommandSocket::portOutsideTheRangeIsNotListenedOn_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("0") << QStringLiteral("0");
@@ -424,31 +424,31 @@ void TestWinsock::portOutsideTheRangeIsNotListenedOn_data()
 }
 
 // Port 0 would have the system pick one at random, of no use to a transmitter.
-void TestWinsock::portOutsideTheRangeIsNotListenedOn()
+void TestCommandSocket::portOutsideTheRangeIsNotListenedOn()
 {
     QFETCH(QString, text);
 
     WiredReceiver receiver;
     Listener::startListening(receiver.socket, text);
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateClosed);
 }
 
-void TestWinsock::listenWhileListeningOrConnectedChangesNothing()
+void TestCommandSocket::listenWhileListeningOrConnectedChangesNothing()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     const quint16 otherPort = port < 65535 ? port + 1 : port - 1;
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateListening);
 
     Listener::startListening(receiver.socket, QString::number(otherPort));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateListening);
     QCOMPARE(receiver.socket.LocalPort(), port);
 
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
     Listener::startListening(receiver.socket, QString::number(otherPort));
-    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateConnected);
     QCOMPARE(receiver.socket.LocalPort(), port);
     QVERIFY(!receiver.socket.Listen());
 
@@ -456,27 +456,27 @@ void TestWinsock::listenWhileListeningOrConnectedChangesNothing()
     client->write(KnownFrames::Remote3Channel2At1015);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
     client->disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateListening, Timeout);
     QCOMPARE(receiver.socket.LocalPort(), port);
     const auto again = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
 }
 
-void TestWinsock::closeWhileConnectedEndsThePeersConnection()
+void TestCommandSocket::closeWhileConnectedEndsThePeersConnection()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
 
     receiver.socket.Close();
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateClosed);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, Timeout);
     // Our own close is no peer close: the handler does not listen again by itself.
     QCOMPARE(receiver.peerCloses, 0);
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateClosed);
     QCOMPARE(receiver.socket.LocalPort(), port);
 
     // Closed means closed: nobody gets in until listening starts again.
@@ -487,10 +487,10 @@ void TestWinsock::closeWhileConnectedEndsThePeersConnection()
 
     Listener::startListening(receiver.socket, QString::number(port));
     const auto later = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
 }
 
-void TestWinsock::idleTimeoutFromText_data()
+void TestCommandSocket::idleTimeoutFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("seconds");
@@ -503,14 +503,14 @@ void TestWinsock::idleTimeoutFromText_data()
     QTest::newRow("more than a day") << QStringLiteral("999999999999") << Listener::MaxIdleTimeoutSeconds;
 }
 
-void TestWinsock::idleTimeoutFromText()
+void TestCommandSocket::idleTimeoutFromText()
 {
     QFETCH(QString, text);
     QFETCH(int, seconds);
     QCOMPARE(Listener::idleTimeoutFromText(text), seconds);
 }
 
-void TestWinsock::refusalLimitFromText_data()
+void TestCommandSocket::refusalLimitFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("limit");
@@ -521,21 +521,21 @@ void TestWinsock::refusalLimitFromText_data()
     QTest::newRow("capped") << QString(30, u'9') << Listener::MaxRefusalsPerMinute;
 }
 
-void TestWinsock::refusalLimitFromText()
+void TestCommandSocket::refusalLimitFromText()
 {
     QFETCH(QString, text);
     QFETCH(int, limit);
     QCOMPARE(Listener::refusalLimitFromText(text), limit);
 }
 
-void TestWinsock::idleTimeoutCountsFromTheLastArrival()
+void TestCommandSocket::idleTimeoutCountsFromTheLastArrival()
 {
     WiredReceiver receiver;
     receiver.socket.setIdleTimeout(1);
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
 
     // A byte every 400 ms keeps a connection with a one-second time-out alive past that second.
     for (int i = 0; i < 5; ++i) {
@@ -543,25 +543,25 @@ void TestWinsock::idleTimeoutCountsFromTheLastArrival()
         QTest::qWait(400);
     }
     QCOMPARE(receiver.peerCloses, 0);
-    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateConnected);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 5, Timeout);
 
     // Silence: it is let go as if it had closed, once, and the next peer gets in.
     QTRY_COMPARE_WITH_TIMEOUT(receiver.peerCloses, 1, Timeout);
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateListening);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, Timeout);
     const auto next = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), CommandSocket::StateConnected, Timeout);
     QCOMPARE(receiver.peerCloses, 1);
 
     // Turned off, a silent peer stays.
     receiver.socket.setIdleTimeout(0);
     QTest::qWait(1500);
-    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(receiver.socket.State(), CommandSocket::StateConnected);
     QCOMPARE(receiver.peerCloses, 1);
 }
 
-void TestWinsock::keepAliveFromTheEnvironment_data()
+void TestCommandSocket::keepAliveFromTheEnvironment_data()
 {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("idle");
@@ -573,7 +573,7 @@ void TestWinsock::keepAliveFromTheEnvironment_data()
     QTest::newRow("letters") << QByteArray("soon") << 60 << 10;
 }
 
-void TestWinsock::keepAliveFromTheEnvironment()
+void TestCommandSocket::keepAliveFromTheEnvironment()
 {
     QFETCH(QByteArray, value);
     QFETCH(int, idle);
@@ -583,14 +583,14 @@ void TestWinsock::keepAliveFromTheEnvironment()
         qunsetenv(name.constData());
     else
         qputenv(name.constData(), value);
-    const Winsock::KeepAlive keepAlive = Winsock::defaultKeepAlive();
+    const CommandSocket::KeepAlive keepAlive = CommandSocket::defaultKeepAlive();
     qunsetenv(name.constData());
     QCOMPARE(keepAlive.idleSeconds, idle);
     QCOMPARE(keepAlive.intervalSeconds, interval);
     QCOMPARE(keepAlive.probes, 5);
     // Whatever the tuning, a vanished peer is given up within two minutes by default.
-    QVERIFY(Winsock::KeepAlive{}.totalSeconds() <= 120);
+    QVERIFY(CommandSocket::KeepAlive{}.totalSeconds() <= 120);
 }
 
-QTEST_GUILESS_MAIN(TestWinsock)
-#include "tst_winsock.moc"
+QTEST_GUILESS_MAIN(TestCommandSocket)
+#include "tst_commandsocket.moc"

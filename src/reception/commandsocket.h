@@ -16,7 +16,7 @@
 // idle time-out. A live but quiet peer is kept unless an idle time-out is set.
 //
 // Methods that fail return false; the callers skip the step and go on.
-class Winsock : public QObject
+class CommandSocket : public QObject
 {
     Q_OBJECT
 
@@ -44,8 +44,8 @@ public:
     // that many seconds instead; it exists for tests and for tuning on unusual networks.
     static KeepAlive defaultKeepAlive();
 
-    explicit Winsock(QObject *parent = nullptr);
-    ~Winsock() override;
+    explicit CommandSocket(QObject *parent = nullptr);
+    ~CommandSocket() override;
 
     std::int32_t Protocol() const { return m_protocol; }
     void setProtocol(std::int32_t protocol) { m_protocol = protocol; }
@@ -99,13 +99,13 @@ private:
     class Server : public QTcpServer
     {
     public:
-        explicit Server(Winsock &owner) : m_owner(owner) {}
+        explicit Server(CommandSocket &owner) : m_owner(owner) {}
 
     protected:
         void incomingConnection(qintptr descriptor) override { m_owner.onIncoming(descriptor); }
 
     private:
-        Winsock &m_owner;
+        CommandSocket &m_owner;
     };
 
     void onIncoming(qintptr descriptor);

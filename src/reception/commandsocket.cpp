@@ -1,4 +1,4 @@
-#include "reception/winsock.h"
+#include "reception/commandsocket.h"
 
 #include "reception/receptionlog.h"
 
@@ -15,21 +15,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Winsock::Winsock(QObject *parent) : QObject(parent)
+CommandSocket::CommandSocket(QObject *parent) : QObject(parent)
 {
     // The port is this machine's own: no proxy to look up at every listen.
     m_server.setProxy(QNetworkProxy::NoProxy);
     // No frame is longer than a few bytes: a peer that floods the connection is read in bounded
     // slices instead of being buffered whole in memory.
     m_connection.setReadBufferSize(MaxArrivalBytes);
-    connect(&m_connection, &QTcpSocket::readyRead, this, &Winsock::onReadyRead);
-    connect(&m_connection, &QTcpSocket::disconnected, this, &Winsock::onDisconnected);
-    connect(&m_connection, &QTcpSocket::errorOccurred, this, &Winsock::onConnectionError);
+    connect(&m_connection, &QTcpSocket::readyRead, this, &CommandSocket::onReadyRead);
+    connect(&m_connection, &QTcpSocket::disconnected, this, &CommandSocket::onDisconnected);
+    connect(&m_connection, &QTcpSocket::errorOccurred, this, &CommandSocket::onConnectionError);
     m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, &Winsock::onIdle);
+    connect(&m_idleTimer, &QTimer::timeout, this, &CommandSocket::onIdle);
 }
 
-Winsock::KeepAlive Winsock::defaultKeepAlive()
+CommandSocket::KeepAlive CommandSocket::defaultKeepAlive()
 {
     KeepAlive keepAlive;
     bool ok = false;
@@ -41,12 +41,12 @@ Winsock::KeepAlive Winsock::defaultKeepAlive()
     return keepAlive;
 }
 
-void Winsock::setKeepAlive(const KeepAlive &keepAlive)
+void CommandSocket::setKeepAlive(const KeepAlive &keepAlive)
 {
     m_keepAlive = keepAlive;
 }
 
-void Winsock::setIdleTimeout(int seconds)
+void CommandSocket::setIdleTimeout(int seconds)
 {
     m_idleSeconds = std::max(seconds, 0);
     m_idleTimer.stop();
@@ -54,13 +54,13 @@ void Winsock::setIdleTimeout(int seconds)
         m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
 }
 
-Winsock::~Winsock()
+CommandSocket::~CommandSocket()
 {
     Close();
     dropPending();
 }
 
-std::int16_t Winsock::State() const
+std::int16_t CommandSocket::State() const
 {
     if (m_connected)
         return StateConnected;
@@ -69,7 +69,7 @@ std::int16_t Winsock::State() const
     return StateClosed;
 }
 
-bool Winsock::setLocalPort(std::int32_t port)
+bool CommandSocket::setLocalPort(std::int32_t port)
 {
     if (State() != StateClosed)
         return false;
@@ -77,7 +77,7 @@ bool Winsock::setLocalPort(std::int32_t port)
     return true;
 }
 
-bool Winsock::Listen()
+bool CommandSocket::Listen()
 {
     if (State() != StateClosed || m_protocol != 0)
         return false;
@@ -86,7 +86,7 @@ bool Winsock::Listen()
     return m_server.listen(QHostAddress::Any, static_cast<quint16>(m_localPort));
 }
 
-bool Winsock::Accept(std::int32_t requestID)
+bool CommandSocket::Accept(std::int32_t requestID)
 {
     if (m_pending < 0 || requestID != m_pendingId || m_connected)
         return false;
@@ -103,13 +103,13 @@ bool Winsock::Accept(std::int32_t requestID)
         m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
     // Data that came with the connection must not wait for the next packet.
     if (m_connection.bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &Winsock::onReadyRead, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CommandSocket::onReadyRead, Qt::QueuedConnection);
     if (m_connection.state() != QAbstractSocket::ConnectedState)
-        QMetaObject::invokeMethod(this, &Winsock::onDisconnected, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CommandSocket::onDisconnected, Qt::QueuedConnection);
     return true;
 }
 
-void Winsock::Close()
+void CommandSocket::Close()
 {
     m_idleTimer.stop();
     if (m_server.isListening())
@@ -117,14 +117,14 @@ void Winsock::Close()
     dropConnection();
 }
 
-QString Winsock::GetData()
+QString CommandSocket::GetData()
 {
     if (!m_connected)
         return {};
     return QString::fromLatin1(m_connection.readAll());
 }
 
-QHostAddress Winsock::peerAddress() const
+QHostAddress CommandSocket::peerAddress() const
 {
     QHostAddress peer;
     if (m_connected) {
@@ -141,21 +141,21 @@ QHostAddress Winsock::peerAddress() const
     return mapped ? QHostAddress(v4) : peer;
 }
 
-QString Winsock::peerText() const
+QString CommandSocket::peerText() const
 {
     if (!m_connected)
         return {};
     return QStringLiteral("%1:%2").arg(peerAddress().toString()).arg(m_connection.peerPort());
 }
 
-QString Winsock::listenError() const
+QString CommandSocket::listenError() const
 {
     if (m_localPort < 1 || m_localPort > 65535)
         return QStringLiteral("port %1 is outside 1..65535").arg(m_localPort);
     return m_server.errorString();
 }
 
-void Winsock::onIncoming(qintptr descriptor)
+void CommandSocket::onIncoming(qintptr descriptor)
 {
     if (m_connected || m_pending >= 0) {
         // Only one connection at a time: whoever slipped into the backlog is turned away.
@@ -171,7 +171,7 @@ void Winsock::onIncoming(qintptr descriptor)
     dropPending();
 }
 
-void Winsock::onReadyRead()
+void CommandSocket::onReadyRead()
 {
     if (!m_connected)
         return;
@@ -183,7 +183,7 @@ void Winsock::onReadyRead()
     emit DataArrival(static_cast<std::int32_t>(qMin<qint64>(available, INT32_MAX)));
 }
 
-void Winsock::onDisconnected()
+void CommandSocket::onDisconnected()
 {
     // Also reached through a queued call from Accept, so look at the socket itself.
     if (!m_connected || m_connection.state() == QAbstractSocket::ConnectedState)
@@ -191,7 +191,7 @@ void Winsock::onDisconnected()
     peerGone();
 }
 
-void Winsock::onConnectionError(QAbstractSocket::SocketError error)
+void CommandSocket::onConnectionError(QAbstractSocket::SocketError error)
 {
     if (!m_connected)
         return;
@@ -208,7 +208,7 @@ void Winsock::onConnectionError(QAbstractSocket::SocketError error)
     peerGone();
 }
 
-void Winsock::onIdle()
+void CommandSocket::onIdle()
 {
     if (!m_connected)
         return;
@@ -217,7 +217,7 @@ void Winsock::onIdle()
     peerGone();
 }
 
-void Winsock::peerGone()
+void CommandSocket::peerGone()
 {
     if (m_goneReported)
         return;
@@ -226,7 +226,7 @@ void Winsock::peerGone()
     emit Closed();
 }
 
-void Winsock::applyKeepAlive()
+void CommandSocket::applyKeepAlive()
 {
     m_connection.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     const qintptr fd = m_connection.socketDescriptor();
@@ -249,13 +249,13 @@ void Winsock::applyKeepAlive()
                                << qt_error_string(errno);
 }
 
-void Winsock::dropPending()
+void CommandSocket::dropPending()
 {
     if (m_pending >= 0)
         ::close(static_cast<int>(std::exchange(m_pending, qintptr(-1))));
 }
 
-void Winsock::dropConnection()
+void CommandSocket::dropConnection()
 {
     if (!m_connected)
         return;
