@@ -159,21 +159,6 @@ void Frm_Ricevi::MenuRiconnetti_Click()
     m_receiver->startListening(m_ui.Txt_Porta->text());
 }
 
-void Frm_Ricevi::Winsock_ConnectionRequest(std::int32_t requestID)
-{
-    m_receiver->connectionRequest(requestID);
-}
-
-void Frm_Ricevi::Winsock_Close()
-{
-    m_receiver->peerClosed();
-}
-
-void Frm_Ricevi::Winsock_DataArrival(std::int32_t bytesTotal)
-{
-    m_receiver->dataArrival(bytesTotal);
-}
-
 void Frm_Ricevi::Cmd_Esegui_Click(int index)
 {
     m_receiver->runChannel(index);

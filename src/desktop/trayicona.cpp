@@ -160,8 +160,8 @@ void SetWindowHidden(QWidget &mainWindow, bool hide)
 void EndProgram(Tray &tray, CommandSocket &socket, const std::function<void()> &endProcess)
 {
     RemoveTrayIcon(tray);
-    if (socket.State() == CommandSocket::StateConnected)
-        socket.Close();
+    if (socket.state() == CommandSocket::State::Connected)
+        socket.close();
     if (endProcess)
         endProcess();
 }

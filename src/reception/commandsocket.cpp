@@ -2,7 +2,6 @@
 
 #include "reception/receptionlog.h"
 
-#include <QHostAddress>
 #include <QNetworkProxy>
 #include <QSignalBlocker>
 
@@ -14,6 +13,32 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+// The listening socket takes IPv4 peers as ::ffff:a.b.c.d; one peer, one address.
+QHostAddress plainAddress(const QHostAddress &peer)
+{
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4) : peer;
+}
+
+QHostAddress peerOf(qintptr descriptor)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return {};
+    return plainAddress(QHostAddress(reinterpret_cast<const sockaddr *>(&address)));
+}
+
+void closeDescriptor(qintptr descriptor)
+{
+    ::close(static_cast<int>(descriptor));
+}
+
+} // namespace
 
 CommandSocket::CommandSocket(QObject *parent) : QObject(parent)
 {
@@ -27,6 +52,13 @@ CommandSocket::CommandSocket(QObject *parent) : QObject(parent)
     connect(&m_connection, &QTcpSocket::errorOccurred, this, &CommandSocket::onConnectionError);
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &CommandSocket::onIdle);
+    m_turnTimer.setSingleShot(true);
+    connect(&m_turnTimer, &QTimer::timeout, this, &CommandSocket::onTurnTimer);
+}
+
+CommandSocket::~CommandSocket()
+{
+    close();
 }
 
 CommandSocket::KeepAlive CommandSocket::defaultKeepAlive()
@@ -41,11 +73,6 @@ CommandSocket::KeepAlive CommandSocket::defaultKeepAlive()
     return keepAlive;
 }
 
-void CommandSocket::setKeepAlive(const KeepAlive &keepAlive)
-{
-    m_keepAlive = keepAlive;
-}
-
 void CommandSocket::setIdleTimeout(int seconds)
 {
     m_idleSeconds = std::max(seconds, 0);
@@ -54,98 +81,30 @@ void CommandSocket::setIdleTimeout(int seconds)
         m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
 }
 
-CommandSocket::~CommandSocket()
-{
-    Close();
-    dropPending();
-}
-
-std::int16_t CommandSocket::State() const
+CommandSocket::State CommandSocket::state() const
 {
     if (m_connected)
-        return StateConnected;
+        return State::Connected;
     if (m_server.isListening())
-        return StateListening;
-    return StateClosed;
+        return State::Listening;
+    return State::Closed;
 }
 
 bool CommandSocket::setLocalPort(std::int32_t port)
 {
-    if (State() != StateClosed)
+    if (state() != State::Closed)
         return false;
     m_localPort = port;
     return true;
 }
 
-bool CommandSocket::Listen()
+bool CommandSocket::listen()
 {
-    if (State() != StateClosed || m_protocol != 0)
+    if (state() != State::Closed)
         return false;
     if (m_localPort < 1 || m_localPort > 65535)
         return false;
     return m_server.listen(QHostAddress::Any, static_cast<quint16>(m_localPort));
-}
-
-bool CommandSocket::Accept(std::int32_t requestID)
-{
-    if (m_pending < 0 || requestID != m_pendingId || m_connected)
-        return false;
-    const qintptr descriptor = std::exchange(m_pending, qintptr(-1));
-    if (!m_connection.setSocketDescriptor(descriptor)) {
-        qCWarning(lcReception).noquote() << "cannot take the connection:" << m_connection.errorString();
-        ::close(static_cast<int>(descriptor));
-        return false;
-    }
-    m_connected = true;
-    m_goneReported = false;
-    applyKeepAlive();
-    if (m_idleSeconds > 0)
-        m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
-    // Data that came with the connection must not wait for the next packet.
-    if (m_connection.bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &CommandSocket::onReadyRead, Qt::QueuedConnection);
-    if (m_connection.state() != QAbstractSocket::ConnectedState)
-        QMetaObject::invokeMethod(this, &CommandSocket::onDisconnected, Qt::QueuedConnection);
-    return true;
-}
-
-void CommandSocket::Close()
-{
-    m_idleTimer.stop();
-    if (m_server.isListening())
-        m_server.close();
-    dropConnection();
-}
-
-QString CommandSocket::GetData()
-{
-    if (!m_connected)
-        return {};
-    return QString::fromLatin1(m_connection.readAll());
-}
-
-QHostAddress CommandSocket::peerAddress() const
-{
-    QHostAddress peer;
-    if (m_connected) {
-        peer = m_connection.peerAddress();
-    } else if (m_pending >= 0) {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getpeername(static_cast<int>(m_pending), reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            peer = QHostAddress(reinterpret_cast<const sockaddr *>(&address));
-    }
-    // The listening socket takes IPv4 peers as ::ffff:a.b.c.d; one peer, one address.
-    bool mapped = false;
-    const quint32 v4 = peer.toIPv4Address(&mapped);
-    return mapped ? QHostAddress(v4) : peer;
-}
-
-QString CommandSocket::peerText() const
-{
-    if (!m_connected)
-        return {};
-    return QStringLiteral("%1:%2").arg(peerAddress().toString()).arg(m_connection.peerPort());
 }
 
 QString CommandSocket::listenError() const
@@ -155,37 +114,92 @@ QString CommandSocket::listenError() const
     return m_server.errorString();
 }
 
+void CommandSocket::close()
+{
+    if (m_server.isListening())
+        m_server.close();
+    dropWaiting();
+    dropConnection();
+}
+
+void CommandSocket::endTurn()
+{
+    dropConnection();
+    serveNext();
+}
+
 void CommandSocket::onIncoming(qintptr descriptor)
 {
-    if (m_connected || m_pending >= 0) {
-        // Only one connection at a time: whoever slipped into the backlog is turned away.
-        ::close(static_cast<int>(descriptor));
+    Waiting arrival{descriptor, peerOf(descriptor)};
+    if (!admits(arrival.peer)) {
+        closeDescriptor(descriptor);
         return;
     }
-    m_pending = descriptor;
-    m_pendingId = m_nextRequestId++;
-    if (m_nextRequestId <= 0)
-        m_nextRequestId = 1;
-    emit ConnectionRequest(m_pendingId);
-    // A request that the handler did not accept is refused.
-    dropPending();
+    if (!m_connected) {
+        serve(arrival);
+        return;
+    }
+    if (std::ssize(m_waiting) >= MaxWaiting) {
+        closeDescriptor(descriptor);
+        emit turnedAway(arrival.peer, TurnAway::QueueFull);
+        return;
+    }
+    m_waiting.push_back(std::move(arrival));
+    armTurnTimer();
+}
+
+void CommandSocket::serveNext()
+{
+    while (!m_connected && !m_waiting.empty()) {
+        const Waiting next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        // Its source may have been shut out while it waited.
+        if (admits(next.peer))
+            serve(next);
+        else
+            closeDescriptor(next.descriptor);
+    }
+    armTurnTimer();
+}
+
+void CommandSocket::serve(const Waiting &next)
+{
+    if (!m_connection.setSocketDescriptor(next.descriptor)) {
+        qCWarning(lcReception).noquote() << "cannot take the connection:" << m_connection.errorString();
+        closeDescriptor(next.descriptor);
+        return;
+    }
+    m_connected = true;
+    m_goneReported = false;
+    m_peer = next.peer;
+    ++m_turn;
+    m_lastActivity.start();
+    qCDebug(lcReception).noquote() << "connection from" << peerText();
+    applyKeepAlive();
+    if (m_idleSeconds > 0)
+        m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
+    armTurnTimer();
+    // Bytes that came with the connection, or while it waited, must not wait for the next packet;
+    // nor must a peer that has already gone.
+    QMetaObject::invokeMethod(this, &CommandSocket::onReadyRead, Qt::QueuedConnection);
+    if (m_connection.state() != QAbstractSocket::ConnectedState)
+        QMetaObject::invokeMethod(this, &CommandSocket::onDisconnected, Qt::QueuedConnection);
 }
 
 void CommandSocket::onReadyRead()
 {
-    if (!m_connected)
+    if (!m_connected || m_connection.bytesAvailable() <= 0)
         return;
-    const qint64 available = m_connection.bytesAvailable();
-    if (available <= 0)
-        return;
+    m_lastActivity.start();
     if (m_idleSeconds > 0)
         m_idleTimer.start(std::chrono::seconds(m_idleSeconds));
-    emit DataArrival(static_cast<std::int32_t>(qMin<qint64>(available, INT32_MAX)));
+    armTurnTimer();
+    emit dataArrived(m_connection.read(MaxArrivalBytes));
 }
 
 void CommandSocket::onDisconnected()
 {
-    // Also reached through a queued call from Accept, so look at the socket itself.
+    // Also reached through a queued call from serve(), so look at the socket itself.
     if (!m_connected || m_connection.state() == QAbstractSocket::ConnectedState)
         return;
     peerGone();
@@ -204,7 +218,7 @@ void CommandSocket::onConnectionError(QAbstractSocket::SocketError error)
     // Keep-alive or unacknowledged data timed out, or the network in between failed: the peer is
     // gone without a word. The connection is worth nothing any more, whatever state Qt left it in.
     qCInfo(lcReception) << "connection from" << qPrintable(peerText())
-                        << "lost:" << qPrintable(m_connection.errorString()) << "- listening again";
+                        << "lost:" << qPrintable(m_connection.errorString());
     peerGone();
 }
 
@@ -212,9 +226,37 @@ void CommandSocket::onIdle()
 {
     if (!m_connected)
         return;
-    qCInfo(lcReception) << "connection from" << qPrintable(peerText()) << "silent for" << m_idleSeconds
-                        << "s: closed - listening again";
+    qCInfo(lcReception) << "connection from" << qPrintable(peerText()) << "silent for" << m_idleSeconds << "s: closed";
     peerGone();
+}
+
+void CommandSocket::armTurnTimer()
+{
+    if (!m_connected || m_waiting.empty()) {
+        m_turnTimer.stop();
+        return;
+    }
+    const auto silent = std::chrono::milliseconds(m_lastActivity.elapsed());
+    m_turnTimer.start(std::max(TurnSilence - silent, std::chrono::milliseconds(0)));
+}
+
+void CommandSocket::onTurnTimer()
+{
+    if (!m_connected || m_waiting.empty())
+        return;
+    if (std::chrono::milliseconds(m_lastActivity.elapsed()) < TurnSilence) {
+        armTurnTimer();
+        return;
+    }
+    // Whatever arrived at the last moment still counts: the turn ends after it.
+    if (m_connection.bytesAvailable() > 0) {
+        onReadyRead();
+        return;
+    }
+    const QHostAddress peer = m_peer;
+    dropConnection();
+    emit turnedAway(peer, TurnAway::SilentWhileOthersWait);
+    serveNext();
 }
 
 void CommandSocket::peerGone()
@@ -222,8 +264,16 @@ void CommandSocket::peerGone()
     if (m_goneReported)
         return;
     m_goneReported = true;
-    m_idleTimer.stop();
-    emit Closed();
+    // Bytes the peer sent just before it went are still its own. Whoever handles them may end the
+    // turn and so start the next one, which is not this peer's to end.
+    const quint64 turn = m_turn;
+    while (m_connected && m_turn == turn && m_connection.bytesAvailable() > 0)
+        emit dataArrived(m_connection.read(MaxArrivalBytes));
+    if (m_turn != turn)
+        return;
+    dropConnection();
+    emit connectionEnded();
+    serveNext();
 }
 
 void CommandSocket::applyKeepAlive()
@@ -249,18 +299,29 @@ void CommandSocket::applyKeepAlive()
                                << qt_error_string(errno);
 }
 
-void CommandSocket::dropPending()
+void CommandSocket::dropWaiting()
 {
-    if (m_pending >= 0)
-        ::close(static_cast<int>(std::exchange(m_pending, qintptr(-1))));
+    for (const Waiting &waiting : std::as_const(m_waiting))
+        closeDescriptor(waiting.descriptor);
+    m_waiting.clear();
+    m_turnTimer.stop();
 }
 
 void CommandSocket::dropConnection()
 {
+    m_idleTimer.stop();
+    m_turnTimer.stop();
     if (!m_connected)
         return;
     m_connected = false;
     // Let go without a word: what the socket would report of its own end is no news to anyone.
     const QSignalBlocker quiet(&m_connection);
     m_connection.abort();
+}
+
+QString CommandSocket::peerText() const
+{
+    if (!m_connected)
+        return {};
+    return QStringLiteral("%1:%2").arg(m_peer.toString()).arg(m_connection.peerPort());
 }

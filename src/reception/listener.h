@@ -28,7 +28,7 @@ int idleTimeoutFromText(const QString &text);
 inline constexpr int MaxRefusalsPerMinute = 1000000;
 int refusalLimitFromText(const QString &text);
 
-// Protocol TCP, LocalPort from the text when it is a number (else the previous port stays), Listen.
+// The local port from the text when it is a number (else the previous port stays), then listen.
 // Does nothing unless the socket is closed. True when the socket listens.
 bool startListening(CommandSocket &socket, const QString &portText);
 

@@ -76,9 +76,9 @@ private slots:
         QCOMPARE(datiText(), QString());
         QCOMPARE(control<QTabWidget>(QStringLiteral("SSTab"))->currentIndex(), 0);
         QVERIFY(!QFile::exists(m_ini)); // start-up never writes
-        QCOMPARE(m_window->socket().LocalPort(), 100);
+        QCOMPARE(m_window->socket().localPort(), 100);
         if (geteuid() == 0) // ports below 1024 need privileges
-            QCOMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateListening));
+            QCOMPARE(m_window->socket().state(), CommandSocket::State::Listening);
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(0)"))->text(), QStringLiteral("192.168.1.20"));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(1)"))->text(), QStringLiteral("---.---.---.---"));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(2)"))->text(), QStringLiteral("banco-prova"));
@@ -342,14 +342,19 @@ private slots:
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
         auto first = connectClient(port);
         QVERIFY(first);
-        QTRY_COMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateConnected));
+        QTRY_COMPARE(m_window->socket().state(), CommandSocket::State::Connected);
 
+        // The port listens throughout: the second waits for its turn.
         QTcpSocket second;
         second.connectToHost(QHostAddress::LocalHost, port);
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QAbstractSocket::UnconnectedState, 5000);
+        QVERIFY(second.waitForConnected(5000));
+        QTRY_COMPARE(m_window->socket().waitingCount(), 1);
 
         first->disconnectFromHost();
-        QTRY_COMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateListening));
+        QTRY_COMPARE(m_window->socket().waitingCount(), 0);
+        QCOMPARE(m_window->socket().state(), CommandSocket::State::Connected);
+        second.disconnectFromHost();
+        QTRY_COMPARE(m_window->socket().state(), CommandSocket::State::Listening);
         QVERIFY(connectClient(port));
     }
 
@@ -357,10 +362,10 @@ private slots:
     {
         const quint16 port = freeLoopbackPort();
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
-        QCOMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateListening));
+        QCOMPARE(m_window->socket().state(), CommandSocket::State::Listening);
         menu(QStringLiteral("MenuRiconnetti"))->trigger();
-        QCOMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateListening));
-        QCOMPARE(m_window->socket().LocalPort(), int(port));
+        QCOMPARE(m_window->socket().state(), CommandSocket::State::Listening);
+        QCOMPARE(m_window->socket().localPort(), int(port));
         QVERIFY(m_fakes->messages.shown.isEmpty());
     }
 
@@ -384,7 +389,7 @@ private slots:
         QVERIFY(m_fakes->tray->isShown());
         auto client = connectClient(port);
         QVERIFY(client);
-        QTRY_COMPARE(m_window->socket().State(), std::int16_t(CommandSocket::StateConnected));
+        QTRY_COMPARE(m_window->socket().state(), CommandSocket::State::Connected);
 
         m_window->show();
         QVERIFY(!m_window->close()); // the close is turned into the exit path

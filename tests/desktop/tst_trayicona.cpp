@@ -375,8 +375,8 @@ void TestTrayIcona::endProgram_data()
     QTest::addColumn<bool>("connect");
     QTest::addColumn<int>("stateAtEnd");
 
-    QTest::newRow("listening stays") << false << int(CommandSocket::StateListening);
-    QTest::newRow("connected is closed") << true << int(CommandSocket::StateClosed);
+    QTest::newRow("listening stays") << false << int(CommandSocket::State::Listening);
+    QTest::newRow("connected is closed") << true << int(CommandSocket::State::Closed);
 }
 
 void TestTrayIcona::endProgram()
@@ -388,21 +388,12 @@ void TestTrayIcona::endProgram()
     const quint16 port = freeLoopbackPort();
     QVERIFY(port != 0);
     socket.setLocalPort(port);
-    QVERIFY(socket.Listen());
+    QVERIFY(socket.listen());
 
     QTcpSocket peer;
     if (connect) {
-        // Taken on as the receiver does: inside the request, on the same socket object.
-        bool accepted = false;
-        QObject::connect(&socket, &CommandSocket::ConnectionRequest, &socket, [&](std::int32_t id) {
-            socket.Close();
-            accepted = socket.Accept(id);
-        });
-        QSignalSpy requests(&socket, &CommandSocket::ConnectionRequest);
         peer.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(requests.wait());
-        QVERIFY(accepted);
-        QCOMPARE(socket.State(), CommandSocket::StateConnected);
+        QTRY_COMPARE(socket.state(), CommandSocket::State::Connected);
         QVERIFY(peer.waitForConnected());
     }
 
@@ -413,7 +404,7 @@ void TestTrayIcona::endProgram()
     AddTrayIcon(tray, someIcon());
     QVERIFY(tray.isShown());
 
-    EndProgram(tray, socket, [&] { log.append(QStringLiteral("end, socket %1").arg(socket.State())); });
+    EndProgram(tray, socket, [&] { log.append(QStringLiteral("end, socket %1").arg(int(socket.state()))); });
 
     QCOMPARE(log, QStringList({QStringLiteral("remove"), QStringLiteral("end, socket %1").arg(stateAtEnd)}));
     QVERIFY(!tray.isShown());
