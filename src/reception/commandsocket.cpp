@@ -125,7 +125,23 @@ void CommandSocket::close()
 void CommandSocket::endTurn()
 {
     dropConnection();
-    serveNext();
+    handOver();
+}
+
+void CommandSocket::handOver()
+{
+    // Never inside a signal of the connection object: Qt finishes its own handling of the old
+    // connection after the signal returns, and would undo the new one set up meanwhile.
+    if (m_handOverPending)
+        return;
+    m_handOverPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_handOverPending = false;
+            serveNext();
+        },
+        Qt::QueuedConnection);
 }
 
 void CommandSocket::onIncoming(qintptr descriptor)
@@ -135,7 +151,8 @@ void CommandSocket::onIncoming(qintptr descriptor)
         closeDescriptor(descriptor);
         return;
     }
-    if (!m_connected) {
+    // Those already waiting go first.
+    if (!m_connected && m_waiting.empty() && !m_handOverPending) {
         serve(arrival);
         return;
     }
@@ -256,7 +273,7 @@ void CommandSocket::onTurnTimer()
     const QHostAddress peer = m_peer;
     dropConnection();
     emit turnedAway(peer, TurnAway::SilentWhileOthersWait);
-    serveNext();
+    handOver();
 }
 
 void CommandSocket::peerGone()
@@ -269,11 +286,11 @@ void CommandSocket::peerGone()
     const quint64 turn = m_turn;
     while (m_connected && m_turn == turn && m_connection.bytesAvailable() > 0)
         emit dataArrived(m_connection.read(MaxArrivalBytes));
-    if (m_turn != turn)
+    if (!m_connected || m_turn != turn)
         return;
     dropConnection();
     emit connectionEnded();
-    serveNext();
+    handOver();
 }
 
 void CommandSocket::applyKeepAlive()

@@ -130,6 +130,7 @@ private:
     void onIncoming(qintptr descriptor);
     void serve(const Waiting &next);
     void serveNext();
+    void handOver();
     void onReadyRead();
     void onDisconnected();
     void onConnectionError(QAbstractSocket::SocketError error);
@@ -157,6 +158,7 @@ private:
     bool m_connected = false;
     bool m_goneReported = false; // connectionEnded is emitted once per connection
     quint64 m_turn = 0;          // counts the connections served
+    bool m_handOverPending = false;
     KeepAlive m_keepAlive = defaultKeepAlive();
     int m_idleSeconds = 0;
     QTimer m_idleTimer;
