@@ -1,13 +1,23 @@
 // Guessing codes: a sender with too many refused frames within a minute is shut out (its frames and
-// connections refused at once, the valid code included), while other senders are served as usual;
-// TentativiAlMinuto=0 turns the limit off.
+// connections refused at once, the valid code included), while other senders are served as usual; an
+// IPv6 sender is one /64, however many addresses it uses; guesses spread over many addresses put the
+// whole receiver in back-off instead; TentativiAlMinuto=0 turns both limits off.
 
 #include "support/rawclient.h"
 #include "support/receiverharness.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +35,121 @@ QByteArray settingsWithMarker(quint16 port, const QString &marker)
 QByteArray wrongFrame(int attempt)
 {
     return KnownFrames::remote3Now(0, 1000 + attempt);
+}
+
+// The settings file's log lines that say a frame was judged and refused by its code.
+int judgedGuesses(const QString &log)
+{
+    return static_cast<int>(log.count(QStringLiteral("bytes: refused, not the expected rolling code")));
+}
+
+// A network namespace of the test's own in which 2001:db8:77::/48 is routed to loopback, so that a
+// client may send from any address of it. This thread enters it while the object lives; the
+// receiver is started in it through receiverLauncher(). Removed on destruction, whatever happens.
+class Ipv6Namespace
+{
+public:
+    Ipv6Namespace()
+        : m_ip(QStandardPaths::findExecutable(QStringLiteral("ip"),
+                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                               QStringLiteral("/usr/bin"), QStringLiteral("/bin")})),
+          m_name(QStringLiteral("qvg%1").arg(::getpid()))
+    {
+    }
+
+    ~Ipv6Namespace()
+    {
+        if (m_home >= 0) {
+            ::setns(m_home, CLONE_NEWNET);
+            ::close(m_home);
+        }
+        if (m_made)
+            run({QStringLiteral("netns"), QStringLiteral("del"), m_name});
+    }
+
+    Ipv6Namespace(const Ipv6Namespace &) = delete;
+    Ipv6Namespace &operator=(const Ipv6Namespace &) = delete;
+
+    QString obstacle() const
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("network namespaces need root");
+        if (m_ip.isEmpty())
+            return QStringLiteral("the ip command (iproute2) is not installed");
+        return {};
+    }
+
+    bool make()
+    {
+        m_made = true;
+        const QList<QStringList> steps{
+            {QStringLiteral("netns"), QStringLiteral("add"), m_name},
+            {QStringLiteral("-n"), m_name, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+             QStringLiteral("up")},
+            {QStringLiteral("-n"), m_name, QStringLiteral("-6"), QStringLiteral("route"), QStringLiteral("add"),
+             QStringLiteral("local"), QStringLiteral("2001:db8:77::/48"), QStringLiteral("dev"), QStringLiteral("lo")},
+        };
+        for (const QStringList &step : steps) {
+            if (!run(step))
+                return false;
+        }
+        m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int inside =
+            ::open(QFile::encodeName(QStringLiteral("/run/netns/") + m_name).constData(), O_RDONLY | O_CLOEXEC);
+        const bool entered = m_home >= 0 && inside >= 0 && ::setns(inside, CLONE_NEWNET) == 0;
+        if (inside >= 0)
+            ::close(inside);
+        return entered;
+    }
+
+    QStringList receiverLauncher() const { return {m_ip, QStringLiteral("netns"), QStringLiteral("exec"), m_name}; }
+
+private:
+    bool run(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(m_ip, arguments);
+        const bool done = process.waitForFinished(10000);
+        if (!done || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            qWarning("ip %s: %s", qPrintable(arguments.join(QLatin1Char(' '))), process.readAll().constData());
+            return false;
+        }
+        return true;
+    }
+
+    QString m_ip;
+    QString m_name;
+    bool m_made = false;
+    int m_home = -1;
+};
+
+// Connects from source (any address of a prefix routed to loopback: bound freely), writes the bytes
+// and closes. False when the connection could not be made or was closed before the bytes went out.
+bool sendFromAnyAddress(const QHostAddress &source, const QHostAddress &host, quint16 port, const QByteArray &bytes)
+{
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const int on = 1;
+    ::setsockopt(fd, SOL_IP, IP_FREEBIND, &on, sizeof on);
+    const timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in6 local{};
+    local.sin6_family = AF_INET6;
+    const Q_IPV6ADDR from = source.toIPv6Address();
+    std::memcpy(&local.sin6_addr, &from, sizeof from);
+    sockaddr_in6 remote{};
+    remote.sin6_family = AF_INET6;
+    remote.sin6_port = htons(port);
+    const Q_IPV6ADDR to = host.toIPv6Address();
+    std::memcpy(&remote.sin6_addr, &to, sizeof to);
+    const bool sent = ::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0 &&
+                      ::connect(fd, reinterpret_cast<const sockaddr *>(&remote), sizeof remote) == 0 &&
+                      ::send(fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    ::close(fd);
+    QThread::msleep(ReceiverHarness::PauseMs);
+    return sent;
 }
 
 } // namespace
@@ -67,7 +192,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        // Another sender is served as usual.
+        // Ten near misses also started a back-off of one second for the whole receiver. After it
+        // another sender is served as usual.
+        QVERIFY(receiver.errorText().contains(QStringLiteral("backing off: 10 frames within 60 s")));
+        QThread::msleep(1100);
         QVERIFY(receiver.sendFrom(Other, KnownFrames::remote3Now(0, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.setting(Section, Key), QStringLiteral("2"), 10000);
@@ -82,6 +210,77 @@ private slots:
         QCOMPARE(receiver.setting(Section, Key), QStringLiteral("2"));
         QVERIFY(!QFileInfo::exists(marker));
         QCOMPARE(receiver.errorText().count(QStringLiteral("arrival from 127.0.0.1 19 bytes: accepted")), 0);
+    }
+
+    // A new loopback address for every guess: no address reaches its own limit, but the tenth near
+    // miss puts the receiver in back-off, and the right code sent among the later guesses is refused
+    // unjudged.
+    void guessesFromManyAddressesAreHeldBack()
+    {
+        ReceiverHarness receiver;
+        QVERIFY(receiver.isValid());
+        const quint16 port = ReceiverHarness::freePort();
+        const QString marker = receiver.filePath(QStringLiteral("ran"));
+        QVERIFY(receiver.writeIni(settingsWithMarker(port, marker))); // the default limit: 10
+        receiver.captureErrors();
+        QVERIFY(receiver.start(port));
+
+        constexpr int Guesses = 40;
+        for (int attempt = 0; attempt < Guesses; ++attempt) {
+            const QHostAddress source(QStringLiteral("127.0.%1.%2").arg(1 + attempt / 200).arg(1 + attempt % 200));
+            // The right code (1) is among the guesses.
+            QVERIFY(receiver.sendFrom(source,
+                                      attempt == Guesses / 2 ? KnownFrames::remote3Now(0, 1) : wrongFrame(attempt)));
+        }
+        QThread::msleep(300);
+        QVERIFY(!QFileInfo::exists(marker));
+        QCOMPARE(receiver.setting(Section, Key, QStringLiteral("1")), QStringLiteral("1"));
+        const QString log = receiver.errorText();
+        QCOMPARE(judgedGuesses(log), 10);
+        QCOMPARE(log.count(QStringLiteral("backing off:")), 1);
+        QVERIFY(!log.contains(QStringLiteral("shut out")));
+        QVERIFY(!log.contains(QStringLiteral("accepted")));
+    }
+
+    // Every address of an IPv6 /64 counts as one source: ten refusals from ten addresses of it shut
+    // the whole /64 out, the right code included, while the next /64 is served.
+    void ipv6SourceIsItsSlash64()
+    {
+        Ipv6Namespace ns;
+        if (const QString obstacle = ns.obstacle(); !obstacle.isEmpty())
+            QSKIP(qPrintable(obstacle));
+        QVERIFY(ns.make());
+
+        // Declared after the namespace, so the receiver ends before it is removed.
+        ReceiverHarness receiver;
+        QVERIFY(receiver.isValid());
+        const quint16 port = ReceiverHarness::freePort();
+        const QString marker = receiver.filePath(QStringLiteral("ran"));
+        QVERIFY(receiver.writeIni(settingsWithMarker(port, marker)));
+        receiver.captureErrors();
+        const QHostAddress host(QStringLiteral("2001:db8:77:ffff::1"));
+        receiver.setHost(host);
+        receiver.setLauncher(ns.receiverLauncher());
+        QVERIFY(receiver.start(port));
+
+        // Wrong receiver number: refused before the code is looked at, so no back-off.
+        const QByteArray wrongReceiver = CommandFrame::encode({2, 3, 0, 0, 0, 1}).toLatin1();
+        for (int n = 1; n <= 10; ++n)
+            QVERIFY(sendFromAnyAddress(QHostAddress(QStringLiteral("2001:db8:77:1::%1").arg(n, 0, 16)), host, port,
+                                       wrongReceiver));
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.errorText().contains(QStringLiteral("2001:db8:77:1::/64 shut out")), 5000);
+
+        sendFromAnyAddress(QHostAddress(QStringLiteral("2001:db8:77:1:ffff::99")), host, port,
+                           KnownFrames::remote3Now(0, 1));
+        QThread::msleep(300);
+        QVERIFY(!QFileInfo::exists(marker));
+        QCOMPARE(receiver.setting(Section, Key, QStringLiteral("1")), QStringLiteral("1"));
+
+        QVERIFY(sendFromAnyAddress(QHostAddress(QStringLiteral("2001:db8:77:2::1")), host, port,
+                                   KnownFrames::remote3Now(0, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.setting(Section, Key), QStringLiteral("2"), 10000);
+        QVERIFY(receiver.errorText().contains(QStringLiteral("arrival from 2001:db8:77:2::1 19 bytes: accepted")));
     }
 
     void noLimitWhenTurnedOff()
@@ -104,6 +303,7 @@ private slots:
         const QString log = receiver.errorText();
         QCOMPARE(log.count(QStringLiteral("arrival from 127.0.0.1 19 bytes: refused")), 30);
         QVERIFY(!log.contains(QStringLiteral("shut out")));
+        QVERIFY(!log.contains(QStringLiteral("backing off")));
         QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
     }
 };
