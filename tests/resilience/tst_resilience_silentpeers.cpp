@@ -1,7 +1,9 @@
-// Peers that hold the one connection without sending: the receiver has no listening socket while it
-// serves a connection, so such a peer keeps every other remote out.
+// Peers that hold the connection without sending. The receiver serves one connection at a time, so
+// such a peer would keep every other remote waiting.
 //
-// - A peer that stays silent is let go after TimeoutConnessione seconds; without the key it is kept.
+// - A peer that stays silent is let go after TimeoutConnessione seconds.
+// - A peer silent for 2 s while another connection waits gives up its turn, whatever
+//   TimeoutConnessione says; with nobody waiting a quiet peer keeps its connection.
 // - A peer that vanished without closing (cable cut, host gone) is found out by TCP keep-alive and
 //   let go, while a live peer that merely stays quiet is kept. The vanishing is real: the receiver
 //   runs in a network namespace of its own, joined to the test's by a veth pair that the test takes
@@ -141,17 +143,6 @@ public:
                           up ? QStringLiteral("up") : QStringLiteral("down")});
     }
 
-    // Whether the receiver has a listening socket on port, as its own namespace shows it.
-    bool receiverListens(quint16 port)
-    {
-        QByteArray out;
-        return run(m_ip,
-                   {QStringLiteral("netns"), QStringLiteral("exec"), m_receiverNs, QStringLiteral("ss"),
-                    QStringLiteral("-Hltn"), QStringLiteral("sport = :%1").arg(port)},
-                   &out) &&
-               !out.trimmed().isEmpty();
-    }
-
 private:
     QString m_ip;
     QString m_receiverNs;
@@ -185,36 +176,41 @@ private slots:
         QCOMPARE(receiver.process().state(), QProcess::Running);
     }
 
-    void silentPeerKeepsThePortWithoutTimeout_data()
+    void silentPeerGivesWayToAWaitingRemote_data()
     {
         QTest::addColumn<QByteArray>("timeoutLine");
         QTest::newRow("missing") << QByteArray();
         QTest::newRow("0") << QByteArray("TimeoutConnessione=0\n");
-        QTest::newRow("negative") << QByteArray("TimeoutConnessione=-5\n");
         QTest::newRow("not a number") << QByteArray("TimeoutConnessione=presto\n");
+        QTest::newRow("an hour") << QByteArray("TimeoutConnessione=3600\n");
     }
 
-    void silentPeerKeepsThePortWithoutTimeout()
+    void silentPeerGivesWayToAWaitingRemote()
     {
         QFETCH(QByteArray, timeoutLine);
         ReceiverHarness receiver;
         QVERIFY(receiver.isValid());
         const quint16 port = ReceiverHarness::freePort();
         QVERIFY(receiver.writeIni(iniWithTimeout(port, timeoutLine)));
+        receiver.captureErrors();
         QVERIFY(receiver.start(port));
 
-        RawConnection silent = RawConnection::connectTo(port);
-        QVERIFY(silent.isOpen());
-        QTest::qWait(500); // let the receiver take it and stop listening
-        RawConnection next;
-        QVERIFY(!deliver(
-            next, port, KnownFrames::remote3Now(0, 1),
-            [&receiver] { return receiver.setting(RollingCode, Code3) == QLatin1String("2"); }, 3000));
-        QCOMPARE(receiver.setting(RollingCode, Code3, QStringLiteral("1")), QStringLiteral("1"));
-
-        // The silent peer is still the connection: a frame from it is taken.
-        QVERIFY(silent.send(KnownFrames::remote3Now(0, 1)));
+        // Alone, a quiet peer keeps its connection well past two seconds, and its frame is taken.
+        RawConnection quiet = RawConnection::connectTo(port);
+        QVERIFY(quiet.isOpen());
+        QTest::qWait(3000);
+        QVERIFY(quiet.send(KnownFrames::remote3Now(0, 1)));
         QTRY_COMPARE(receiver.setting(RollingCode, Code3), QStringLiteral("2"));
+
+        // Now it stays silent while a remote waits with its frame: within two seconds of its last
+        // frame it gives up its turn, and the remote's frame is judged.
+        RawConnection remote = RawConnection::connectTo(port);
+        QVERIFY(remote.isOpen());
+        QVERIFY(remote.send(KnownFrames::remote3Now(0, 2)));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.setting(RollingCode, Code3), QStringLiteral("3"), 5000);
+        QVERIFY(receiver.errorText().contains(QStringLiteral("silent for 2 s while another waits: closed")));
+        QVERIFY(quiet.finishAndAwaitPeer(2000) != RawConnection::PeerEnd::TimedOut); // let go
+        QCOMPARE(receiver.process().state(), QProcess::Running);
     }
 
     void vanishedPeerIsGivenUpAndLivePeerKept()
@@ -231,6 +227,7 @@ private slots:
         QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port, {3})));
         receiver.setHost(QHostAddress(QString::fromLatin1(NamespacePair::ReceiverAddress)));
         receiver.setLauncher(namespaces.receiverLauncher());
+        receiver.captureErrors();
         // Keep-alive in whole seconds: idle 1 s, then 5 probes 1 s apart.
         constexpr int KeepAliveSeconds = 1;
         constexpr int GiveUpMs = (KeepAliveSeconds + 5 * KeepAliveSeconds) * 1000;
@@ -243,13 +240,13 @@ private slots:
         auto quiet = receiver.openConnection();
         QVERIFY(quiet);
         QTest::qWait(GiveUpMs + 2000);
-        QVERIFY(!namespaces.receiverListens(port));
+        QVERIFY(!receiver.errorText().contains(QStringLiteral(" lost: ")));
         QVERIFY(ReceiverHarness::write(*quiet, KnownFrames::remote3Now(0, 1)));
         QTRY_COMPARE(receiver.setting(RollingCode, Code3), QStringLiteral("2"));
 
         // Now it vanishes without a word: no FIN, no reset, nothing answers the probes.
         QVERIFY(namespaces.setLinkUp(false));
-        QTRY_VERIFY_WITH_TIMEOUT(namespaces.receiverListens(port), GiveUpMs + 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.errorText().contains(QStringLiteral(" lost: ")), GiveUpMs + 10000);
         QVERIFY(namespaces.setLinkUp(true));
         quiet->abort();
 
