@@ -51,7 +51,9 @@ CommandReceiver::CommandReceiver(Services services, const ReceiverControls &cont
     m_socket.setAdmission([this](const QHostAddress &peer) { return admits(peer); });
     connect(&m_socket, &CommandSocket::dataArrived, this, &CommandReceiver::onDataArrived);
     connect(&m_socket, &CommandSocket::turnedAway, this, &CommandReceiver::onTurnedAway);
-    m_summaryTimer.setInterval(RefusalLog::MinuteMs);
+    // Single-shot at the end of each minute of refusals, so the summary comes when the minute ends.
+    m_summaryTimer.setSingleShot(true);
+    m_summaryTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_summaryTimer, &QTimer::timeout, this, &CommandReceiver::summarizeRefusals);
     m_backOffTimer.setSingleShot(true);
     connect(&m_backOffTimer, &QTimer::timeout, this,
@@ -93,8 +95,7 @@ bool CommandReceiver::admits(const QHostAddress &peer)
         return true;
     // Turned away unread; the port stays free for others. Counted for the minute's summary only.
     m_refusalLog.count(SourceLimits::sourceKey(peer), nowMs());
-    if (!m_summaryTimer.isActive())
-        m_summaryTimer.start();
+    armSummary();
     return false;
 }
 
@@ -120,6 +121,7 @@ void CommandReceiver::onDataArrived(const QByteArray &data)
 
     if (m_limits.isShutOut(source)) {
         m_refusalLog.count(SourceLimits::sourceKey(source), nowMs());
+        armSummary();
         countRefusal(source);
         emit arrivalJudged(received, bytesTotal, CommandFrame::Outcome::SourceShutOut);
         emit arrivalShown(RejectionText);
@@ -203,8 +205,13 @@ void CommandReceiver::logRefusal(const QHostAddress &source, const QString &line
         qCWarning(lcReception).noquote() << *summary;
     if (m_refusalLog.admit(SourceLimits::sourceKey(source), now))
         qCInfo(lcReception).noquote() << line;
+    armSummary();
+}
+
+void CommandReceiver::armSummary()
+{
     if (!m_summaryTimer.isActive())
-        m_summaryTimer.start();
+        m_summaryTimer.start(std::chrono::milliseconds(m_refusalLog.msUntilMinuteEnds(nowMs()) + 1));
 }
 
 void CommandReceiver::countRefusal(const QHostAddress &source)
@@ -244,6 +251,7 @@ void CommandReceiver::summarizeRefusals()
     if (const auto summary = m_refusalLog.roll(nowMs()))
         qCWarning(lcReception).noquote() << *summary;
     m_limits.prune();
-    if (!m_refusalLog.hasPending() && m_limits.trackedSources() == 0)
-        m_summaryTimer.stop();
+    // Sources still counted are forgotten at a later tick.
+    if (m_limits.trackedSources() > 0)
+        m_summaryTimer.start(std::chrono::milliseconds(RefusalLog::MinuteMs));
 }

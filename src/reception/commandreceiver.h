@@ -115,6 +115,7 @@ private:
     void countRefusal(const QHostAddress &source);
     void refuse(const QString &received, CommandFrame::Outcome outcome);
     void noteBackOff(SourceLimits::BackOffChange change, const char *why);
+    void armSummary();
     void summarizeRefusals();
 
     Services m_services;

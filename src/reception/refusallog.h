@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // Keeps the log readable and small under a flood of refusals. Within a minute the first
@@ -32,6 +33,11 @@ public:
 
     // Whether anything is counted for a summary still to come.
     bool hasPending() const { return m_counted > 0; }
+    // Milliseconds until the current minute ends (0 when it has); -1 before the first refusal.
+    qint64 msUntilMinuteEnds(qint64 nowMs) const
+    {
+        return m_started ? std::max<qint64>(m_minuteStart + MinuteMs - nowMs, 0) : -1;
+    }
 
 private:
     void start(qint64 nowMs);
