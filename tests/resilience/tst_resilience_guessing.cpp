@@ -3,19 +3,17 @@
 // IPv6 sender is one /64, however many addresses it uses; guesses spread over many addresses put the
 // whole receiver in back-off instead; TentativiAlMinuto=0 turns both limits off.
 
+#include "support/netns.h"
 #include "support/rawclient.h"
 #include "support/receiverharness.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <cstring>
 
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,87 +40,6 @@ int judgedGuesses(const QString &log)
 {
     return static_cast<int>(log.count(QStringLiteral("bytes: refused, not the expected rolling code")));
 }
-
-// A network namespace of the test's own in which 2001:db8:77::/48 is routed to loopback, so that a
-// client may send from any address of it. This thread enters it while the object lives; the
-// receiver is started in it through receiverLauncher(). Removed on destruction, whatever happens.
-class Ipv6Namespace
-{
-public:
-    Ipv6Namespace()
-        : m_ip(QStandardPaths::findExecutable(QStringLiteral("ip"),
-                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                               QStringLiteral("/usr/bin"), QStringLiteral("/bin")})),
-          m_name(QStringLiteral("qvg%1").arg(::getpid()))
-    {
-    }
-
-    ~Ipv6Namespace()
-    {
-        if (m_home >= 0) {
-            ::setns(m_home, CLONE_NEWNET);
-            ::close(m_home);
-        }
-        if (m_made)
-            run({QStringLiteral("netns"), QStringLiteral("del"), m_name});
-    }
-
-    Ipv6Namespace(const Ipv6Namespace &) = delete;
-    Ipv6Namespace &operator=(const Ipv6Namespace &) = delete;
-
-    QString obstacle() const
-    {
-        if (::geteuid() != 0)
-            return QStringLiteral("network namespaces need root");
-        if (m_ip.isEmpty())
-            return QStringLiteral("the ip command (iproute2) is not installed");
-        return {};
-    }
-
-    bool make()
-    {
-        m_made = true;
-        const QList<QStringList> steps{
-            {QStringLiteral("netns"), QStringLiteral("add"), m_name},
-            {QStringLiteral("-n"), m_name, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-             QStringLiteral("up")},
-            {QStringLiteral("-n"), m_name, QStringLiteral("-6"), QStringLiteral("route"), QStringLiteral("add"),
-             QStringLiteral("local"), QStringLiteral("2001:db8:77::/48"), QStringLiteral("dev"), QStringLiteral("lo")},
-        };
-        for (const QStringList &step : steps) {
-            if (!run(step))
-                return false;
-        }
-        m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-        const int inside =
-            ::open(QFile::encodeName(QStringLiteral("/run/netns/") + m_name).constData(), O_RDONLY | O_CLOEXEC);
-        const bool entered = m_home >= 0 && inside >= 0 && ::setns(inside, CLONE_NEWNET) == 0;
-        if (inside >= 0)
-            ::close(inside);
-        return entered;
-    }
-
-    QStringList receiverLauncher() const { return {m_ip, QStringLiteral("netns"), QStringLiteral("exec"), m_name}; }
-
-private:
-    bool run(const QStringList &arguments) const
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(m_ip, arguments);
-        const bool done = process.waitForFinished(10000);
-        if (!done || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            qWarning("ip %s: %s", qPrintable(arguments.join(QLatin1Char(' '))), process.readAll().constData());
-            return false;
-        }
-        return true;
-    }
-
-    QString m_ip;
-    QString m_name;
-    bool m_made = false;
-    int m_home = -1;
-};
 
 // Connects from source (any address of a prefix routed to loopback: bound freely), writes the bytes
 // and closes. False when the connection could not be made or was closed before the bytes went out.
@@ -246,10 +163,17 @@ private slots:
     // the whole /64 out, the right code included, while the next /64 is served.
     void ipv6SourceIsItsSlash64()
     {
-        Ipv6Namespace ns;
-        if (const QString obstacle = ns.obstacle(); !obstacle.isEmpty())
+        // A namespace of the test's own in which 2001:db8:77::/48 is routed to loopback, so that a
+        // client may send from any address of it.
+        TestNamespaces namespaces;
+        if (const QString obstacle = namespaces.obstacle(); !obstacle.isEmpty())
             QSKIP(qPrintable(obstacle));
-        QVERIFY(ns.make());
+        const QString ns = TestNamespaces::uniqueName(QStringLiteral("qvg"));
+        QVERIFY(namespaces.add(ns));
+        QVERIFY(namespaces.ip({QStringLiteral("-n"), ns, QStringLiteral("-6"), QStringLiteral("route"),
+                               QStringLiteral("add"), QStringLiteral("local"), QStringLiteral("2001:db8:77::/48"),
+                               QStringLiteral("dev"), QStringLiteral("lo")}));
+        QVERIFY(namespaces.enter(ns));
 
         // Declared after the namespace, so the receiver ends before it is removed.
         ReceiverHarness receiver;
@@ -260,7 +184,7 @@ private slots:
         receiver.captureErrors();
         const QHostAddress host(QStringLiteral("2001:db8:77:ffff::1"));
         receiver.setHost(host);
-        receiver.setLauncher(ns.receiverLauncher());
+        receiver.setLauncher(namespaces.launcher(ns));
         QVERIFY(receiver.start(port));
 
         // Wrong receiver number: refused before the code is looked at, so no back-off.

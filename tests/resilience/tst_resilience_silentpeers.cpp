@@ -9,16 +9,11 @@
 //   runs in a network namespace of its own, joined to the test's by a veth pair that the test takes
 //   down. Both namespaces use link-local addresses and are removed at the end, whatever happens.
 
+#include "support/netns.h"
 #include "support/rawclient.h"
 #include "support/receiverharness.h"
 
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTest>
-
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,27 +27,6 @@ QByteArray iniWithTimeout(quint16 port, const QByteArray &timeoutLine)
     return ini;
 }
 
-// Runs a command to its end; true when it exited with 0.
-bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    const QByteArray out = process.readAll();
-    if (output)
-        *output = out;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("%s %s: %s", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))), out.constData());
-        return false;
-    }
-    return true;
-}
-
 // Two network namespaces joined by a veth pair: the receiver's (address 169.254.77.1) and the
 // test's own (169.254.77.2), which this thread enters while the object lives. Removed, and the
 // thread returned to where it was, on destruction.
@@ -61,47 +35,14 @@ class NamespacePair
 public:
     static constexpr const char *ReceiverAddress = "169.254.77.1";
 
-    NamespacePair()
-        : m_ip(QStandardPaths::findExecutable(QStringLiteral("ip"),
-                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                               QStringLiteral("/usr/bin"), QStringLiteral("/bin")})),
-          m_receiverNs(QStringLiteral("qvr%1").arg(::getpid())), m_clientNs(QStringLiteral("qvc%1").arg(::getpid()))
-    {
-    }
-
-    ~NamespacePair()
-    {
-        if (m_home >= 0) {
-            ::setns(m_home, CLONE_NEWNET);
-            ::close(m_home);
-        }
-        if (m_made) {
-            // Deleting a namespace takes its end of the veth pair, and the pair with it.
-            run(m_ip, {QStringLiteral("netns"), QStringLiteral("del"), m_receiverNs});
-            run(m_ip, {QStringLiteral("netns"), QStringLiteral("del"), m_clientNs});
-        }
-    }
-
-    NamespacePair(const NamespacePair &) = delete;
-    NamespacePair &operator=(const NamespacePair &) = delete;
-
-    // Why namespaces cannot be made here, or an empty text.
-    QString obstacle() const
-    {
-        if (::geteuid() != 0)
-            return QStringLiteral("network namespaces need root");
-        if (m_ip.isEmpty())
-            return QStringLiteral("the ip command (iproute2) is not installed");
-        return {};
-    }
+    QString obstacle() const { return m_namespaces.obstacle(); }
 
     bool make()
     {
-        m_made = true;
         const QString vr = m_receiverNs, vc = m_clientNs; // interface names, one per namespace
+        if (!m_namespaces.add(m_receiverNs) || !m_namespaces.add(m_clientNs))
+            return false;
         const QList<QStringList> steps{
-            {QStringLiteral("netns"), QStringLiteral("add"), m_receiverNs},
-            {QStringLiteral("netns"), QStringLiteral("add"), m_clientNs},
             {QStringLiteral("link"), QStringLiteral("add"), vr, QStringLiteral("netns"), m_receiverNs,
              QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), vc,
              QStringLiteral("netns"), m_clientNs},
@@ -109,46 +50,30 @@ public:
              QStringLiteral("169.254.77.1/30"), QStringLiteral("dev"), vr},
             {QStringLiteral("-n"), m_clientNs, QStringLiteral("addr"), QStringLiteral("add"),
              QStringLiteral("169.254.77.2/30"), QStringLiteral("dev"), vc},
-            {QStringLiteral("-n"), m_receiverNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-             QStringLiteral("up")},
             {QStringLiteral("-n"), m_receiverNs, QStringLiteral("link"), QStringLiteral("set"), vr,
-             QStringLiteral("up")},
-            {QStringLiteral("-n"), m_clientNs, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
              QStringLiteral("up")},
             {QStringLiteral("-n"), m_clientNs, QStringLiteral("link"), QStringLiteral("set"), vc, QStringLiteral("up")},
         };
         for (const QStringList &step : steps) {
-            if (!run(m_ip, step))
+            if (!m_namespaces.ip(step))
                 return false;
         }
-        // This thread's sockets from now on, and the processes it starts, live in the client namespace.
-        m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-        const int client =
-            ::open(QFile::encodeName(QStringLiteral("/run/netns/") + m_clientNs).constData(), O_RDONLY | O_CLOEXEC);
-        const bool entered = m_home >= 0 && client >= 0 && ::setns(client, CLONE_NEWNET) == 0;
-        if (client >= 0)
-            ::close(client);
-        return entered;
+        return m_namespaces.enter(m_clientNs);
     }
 
-    QStringList receiverLauncher() const
-    {
-        return {m_ip, QStringLiteral("netns"), QStringLiteral("exec"), m_receiverNs};
-    }
+    QStringList receiverLauncher() const { return m_namespaces.launcher(m_receiverNs); }
 
     // The client's end of the link: down, the peer vanishes without a word; up, it is back.
     bool setLinkUp(bool up)
     {
-        return run(m_ip, {QStringLiteral("-n"), m_clientNs, QStringLiteral("link"), QStringLiteral("set"), m_clientNs,
-                          up ? QStringLiteral("up") : QStringLiteral("down")});
+        return m_namespaces.ip({QStringLiteral("-n"), m_clientNs, QStringLiteral("link"), QStringLiteral("set"),
+                                m_clientNs, up ? QStringLiteral("up") : QStringLiteral("down")});
     }
 
 private:
-    QString m_ip;
-    QString m_receiverNs;
-    QString m_clientNs;
-    bool m_made = false;
-    int m_home = -1;
+    TestNamespaces m_namespaces;
+    QString m_receiverNs = TestNamespaces::uniqueName(QStringLiteral("qvr"));
+    QString m_clientNs = TestNamespaces::uniqueName(QStringLiteral("qvc"));
 };
 
 } // namespace
