@@ -35,6 +35,15 @@ QByteArray wrongFrame(int attempt)
     return KnownFrames::remote3Now(0, 1000 + attempt);
 }
 
+// Writes the settings, captures the log and starts the receiver; false when any step fails.
+bool startWith(ReceiverHarness &receiver, quint16 port, const QByteArray &settings)
+{
+    if (!receiver.isValid() || !receiver.writeIni(settings))
+        return false;
+    receiver.captureErrors();
+    return receiver.start(port);
+}
+
 // The settings file's log lines that say a frame was judged and refused by its code.
 int judgedGuesses(const QString &log)
 {
@@ -79,12 +88,9 @@ private slots:
     void guesserIsShutOutOthersAreServed()
     {
         ReceiverHarness receiver;
-        QVERIFY(receiver.isValid());
         const quint16 port = ReceiverHarness::freePort();
         const QString marker = receiver.filePath(QStringLiteral("ran"));
-        QVERIFY(receiver.writeIni(settingsWithMarker(port, marker))); // the default limit: 10
-        receiver.captureErrors();
-        QVERIFY(receiver.start(port));
+        QVERIFY(startWith(receiver, port, settingsWithMarker(port, marker))); // the default limit: 10
 
         for (int attempt = 0; attempt < 10; ++attempt)
             QVERIFY(receiver.send(wrongFrame(attempt)));
@@ -135,12 +141,9 @@ private slots:
     void guessesFromManyAddressesAreHeldBack()
     {
         ReceiverHarness receiver;
-        QVERIFY(receiver.isValid());
         const quint16 port = ReceiverHarness::freePort();
         const QString marker = receiver.filePath(QStringLiteral("ran"));
-        QVERIFY(receiver.writeIni(settingsWithMarker(port, marker))); // the default limit: 10
-        receiver.captureErrors();
-        QVERIFY(receiver.start(port));
+        QVERIFY(startWith(receiver, port, settingsWithMarker(port, marker))); // the default limit: 10
 
         constexpr int Guesses = 40;
         for (int attempt = 0; attempt < Guesses; ++attempt) {
@@ -210,12 +213,9 @@ private slots:
     void noLimitWhenTurnedOff()
     {
         ReceiverHarness receiver;
-        QVERIFY(receiver.isValid());
         const quint16 port = ReceiverHarness::freePort();
         const QString marker = receiver.filePath(QStringLiteral("ran"));
-        QVERIFY(receiver.writeIni(ReceiverHarness::withoutRefusalLimit(settingsWithMarker(port, marker))));
-        receiver.captureErrors();
-        QVERIFY(receiver.start(port));
+        QVERIFY(startWith(receiver, port, ReceiverHarness::withoutRefusalLimit(settingsWithMarker(port, marker))));
 
         auto client = receiver.openConnection();
         QVERIFY(client);
