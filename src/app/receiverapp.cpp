@@ -101,8 +101,8 @@ void ReceiverApp::reloadRemotes()
 void ReceiverApp::endProgram()
 {
     emit aboutToEnd();
-    if (m_receiver->socket().State() == Winsock::StateConnected)
-        m_receiver->socket().Close();
+    if (m_receiver->socket().state() == CommandSocket::State::Connected)
+        m_receiver->socket().close();
     if (m_services.endProcess)
         m_services.endProcess();
 }

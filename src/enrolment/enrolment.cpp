@@ -61,9 +61,10 @@ Result enrol(const QString &settingsPath, int remote, const QString &host, int p
         return failure(result, QStringLiteral("the receiver number %1 is outside what a frame can carry").arg(number));
     enrolment.receiverNumber = static_cast<std::int32_t>(number);
     enrolment.remote = remote;
-    enrolment.nextCode = ReceiverKeys::rollingCodeReading(
-        settings.value(ReceiverKeys::SectionRollingCode, ReceiverKeys::remoteKey(remote), ReceiverKeys::RollingCodeDefault),
-        1);
+    enrolment.nextCode = ReceiverKeys::rollingCodeReading(settings.value(ReceiverKeys::SectionRollingCode,
+                                                                         ReceiverKeys::remoteKey(remote),
+                                                                         ReceiverKeys::RollingCodeDefault),
+                                                          1);
     if (enrolment.nextCode < 0 || enrolment.nextCode > CommandFrame::MaxCode)
         return failure(result,
                        QStringLiteral("remote %1 expects code %2, which no frame can carry: reset its code first")

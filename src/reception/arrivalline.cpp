@@ -36,10 +36,7 @@ void appendShown(QString &line, const QString &received)
     line.append(reinterpret_cast<const QChar *>(shown.data()), length);
 }
 
-} // namespace
-
-QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::Verdict &verdict,
-                    const QString &received)
+QString lineStart(const QString &source, int bytesTotal)
 {
     QString line;
     line.reserve(160);
@@ -47,6 +44,15 @@ QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::V
     line += source;
     line += u' ';
     line += QString::number(bytesTotal);
+    return line;
+}
+
+} // namespace
+
+QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::Verdict &verdict,
+                    const QString &received)
+{
+    QString line = lineStart(source, bytesTotal);
     if (verdict.accepted()) {
         line += u" bytes: accepted, remote ";
         line += QString::number(verdict.fields.remoteIndex);
@@ -59,6 +65,14 @@ QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::V
         line += QLatin1String(CommandFrame::outcomeName(verdict.outcome));
     }
     line += u" - ";
+    appendShown(line, received);
+    return line;
+}
+
+QString heldBackLine(const QString &source, int bytesTotal, const QString &received)
+{
+    QString line = lineStart(source, bytesTotal);
+    line += u" bytes: refused unjudged, backing off - ";
     appendShown(line, received);
     return line;
 }

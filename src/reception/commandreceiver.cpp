@@ -8,15 +8,6 @@
 
 #include <unistd.h>
 
-namespace {
-
-constexpr qint64 RefusalWindowMs = 60 * 1000;
-// Beyond this many addresses with recent refusals, new ones are judged without being counted: the
-// table must not grow without bound under a flood of sources.
-constexpr qsizetype MaxTrackedSources = 65536;
-
-} // namespace
-
 const QString CommandReceiver::RejectionText = QStringLiteral("Richiesta errata");
 
 // ---- Code store ------------------------------------------------------------------------------------
@@ -49,33 +40,37 @@ bool SettingsCodeStore::advance(int remote, std::int32_t next)
 // ---- Reception -----------------------------------------------------------------------------------
 
 CommandReceiver::CommandReceiver(Services services, const ReceiverState &state, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_state(state)
+    : QObject(parent), m_services(std::move(services)), m_state(state), m_limits([this] { return nowMs(); })
 {
     m_steady.start();
-    connect(&m_socket, &Winsock::ConnectionRequest, this, &CommandReceiver::connectionRequest);
-    connect(&m_socket, &Winsock::DataArrival, this, &CommandReceiver::dataArrival);
-    connect(&m_socket, &Winsock::Closed, this, &CommandReceiver::peerClosed);
-    m_summaryTimer.setInterval(RefusalWindowMs);
+    m_socket.setAdmission([this](const QHostAddress &peer) { return admits(peer); });
+    connect(&m_socket, &CommandSocket::dataArrived, this, &CommandReceiver::onDataArrived);
+    connect(&m_socket, &CommandSocket::turnedAway, this, &CommandReceiver::onTurnedAway);
+    // Single-shot at the end of each minute of refusals, so the summary comes when the minute ends.
+    m_summaryTimer.setSingleShot(true);
+    m_summaryTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_summaryTimer, &QTimer::timeout, this, &CommandReceiver::summarizeRefusals);
+    m_backOffTimer.setSingleShot(true);
+    connect(&m_backOffTimer, &QTimer::timeout, this,
+            [this] { noteBackOff(m_limits.expire(), "an hour without near misses"); });
 }
 
 CommandReceiver::~CommandReceiver() = default;
 
 void CommandReceiver::setRefusalLimit(int perMinute)
 {
-    m_refusalLimit = qMax(0, perMinute);
-    m_refusals.clear();
+    m_limits.setLimit(perMinute);
 }
 
 void CommandReceiver::startListening(const QString &portText)
 {
-    if (m_socket.State() != Winsock::StateClosed)
+    if (m_socket.state() != CommandSocket::State::Closed)
         return;
     if (Listener::startListening(m_socket, portText)) {
-        qCInfo(lcReception) << "listening on port" << m_socket.LocalPort();
+        qCInfo(lcReception) << "listening on port" << m_socket.localPort();
         return;
     }
-    const int port = m_socket.LocalPort();
+    const int port = m_socket.localPort();
     qCWarning(lcReception).noquote() << "cannot listen on port" << port << "-" << m_socket.listenError();
     if (port >= 1 && port < 1024 && ::geteuid() != 0)
         qCWarning(lcReception).noquote()
@@ -86,46 +81,47 @@ void CommandReceiver::startListening(const QString &portText)
 
 void CommandReceiver::close()
 {
-    m_connectedSource.clear();
-    m_socket.Close();
+    m_socket.close();
 }
 
-void CommandReceiver::connectionRequest(std::int32_t requestID)
+bool CommandReceiver::admits(const QHostAddress &peer)
 {
-    const QString source = m_socket.peerAddress().toString();
-    if (isShutOut(source)) {
-        // Not accepted: the socket turns it away and keeps listening, so the port stays free for others.
-        ++m_refusals[source].unjudged;
-        return;
+    if (!m_limits.isShutOut(peer))
+        return true;
+    // Turned away unread; the port stays free for others. Counted for the minute's summary only.
+    m_refusalLog.count(SourceLimits::sourceKey(peer), nowMs());
+    armSummary();
+    return false;
+}
+
+void CommandReceiver::onTurnedAway(const QHostAddress &peer, CommandSocket::TurnAway reason)
+{
+    if (reason == CommandSocket::TurnAway::SilentWhileOthersWait) {
+        // At most one every two seconds: always worth its line.
+        qCInfo(lcReception).noquote() << "connection from" << peer.toString()
+                                      << "silent for 2 s while another waits: closed, the next is served";
+    } else {
+        logRefusal(peer, QStringLiteral("connection from %1 refused: %2 connections already wait")
+                             .arg(peer.toString())
+                             .arg(CommandSocket::MaxWaiting));
     }
-    if (m_socket.State() != Winsock::StateClosed)
-        m_socket.Close();
-    if (m_socket.Accept(requestID))
-        m_connectedSource = source; // named once per connection, not at every arrival
-    qCDebug(lcReception).noquote() << "connection from" << source;
+    countRefusal(peer);
 }
 
-void CommandReceiver::peerClosed()
+void CommandReceiver::onDataArrived(const QByteArray &data)
 {
-    m_connectedSource.clear();
-    qCDebug(lcReception) << "peer closed; listening again";
-    m_socket.Close();
-    m_socket.Listen();
-}
+    const QHostAddress source = m_socket.peerAddress();
+    const QString received = QString::fromLatin1(data);
+    const auto bytesTotal = static_cast<std::int32_t>(data.size());
 
-void CommandReceiver::dataArrival(std::int32_t bytesTotal)
-{
-    const QString received = m_socket.GetData();
-    if (m_connectedSource.isEmpty())
-        m_connectedSource = m_socket.peerAddress().toString();
-    const QString source = m_connectedSource;
-
-    if (isShutOut(source)) {
+    if (m_limits.isShutOut(source)) {
+        m_refusalLog.count(SourceLimits::sourceKey(source), nowMs());
+        armSummary();
         countRefusal(source);
-        ++m_refusals[source].unjudged;
         emit arrivalJudged(received, bytesTotal, CommandFrame::Outcome::SourceShutOut);
         emit arrivalShown(RejectionText);
-        dropShutOutPeer();
+        // A shut-out peer must not hold the port: the next one waiting is served.
+        m_socket.endTurn();
         return;
     }
 
@@ -137,13 +133,26 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
     receiver.nowMinute = now.hour() * 60 + now.minute();
 
     const CommandFrame::Verdict verdict = CommandFrame::judge(received, bytesTotal, receiver);
-    if (!verdict.accepted()) {
-        qCInfo(lcReception).noquote() << ReceptionLog::arrivalLine(source, bytesTotal, verdict, received);
+    const QString sourceText = source.toString();
+    noteBackOff(m_limits.expire(), "an hour without near misses");
+    const SourceLimits::Judgement judgement = SourceLimits::judgementOf(verdict.outcome);
+
+    if (judgement != SourceLimits::Judgement::Decided && m_limits.holdsBack()) {
+        // Whatever its code, it is not looked at: a guess made now tells nothing.
+        m_limits.countHeldBack();
+        m_backOffTimer.start(std::chrono::milliseconds(m_limits.msUntilExpiry()));
+        logRefusal(source, ReceptionLog::heldBackLine(sourceText, bytesTotal, received));
         countRefusal(source);
-        emit arrivalJudged(received, bytesTotal, verdict.outcome);
-        emit arrivalShown(RejectionText);
-        if (isShutOut(source))
-            dropShutOutPeer();
+        refuse(received, CommandFrame::Outcome::SourceShutOut);
+        return;
+    }
+
+    if (!verdict.accepted()) {
+        logRefusal(source, ReceptionLog::arrivalLine(sourceText, bytesTotal, verdict, received));
+        if (judgement == SourceLimits::Judgement::NearMiss)
+            noteBackOff(m_limits.countNearMiss(), nullptr);
+        countRefusal(source);
+        refuse(received, verdict.outcome);
         return;
     }
 
@@ -151,10 +160,11 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
     // started can never let the same frame act again.
     const int remote = verdict.fields.remoteIndex;
     const bool stored = m_services.codes->advance(remote, verdict.nextCode);
-    qCInfo(lcReception).noquote() << ReceptionLog::arrivalLine(source, bytesTotal, verdict, received);
+    qCInfo(lcReception).noquote() << ReceptionLog::arrivalLine(sourceText, bytesTotal, verdict, received);
     if (!stored)
         qCWarning(lcReception) << "the next code of remote" << remote
                                << "is kept in memory only: the settings file could not be written";
+    noteBackOff(m_limits.countAccepted(), "a frame was accepted");
     runChannel(verdict.fields.channel);
     const QString sound = ChannelActions::acceptanceSoundPath(m_services.applicationDir, m_state.sound());
     if (!sound.isEmpty() && m_services.soundPlayer)
@@ -163,12 +173,10 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
     emit arrivalShown(QString());
 }
 
-void CommandReceiver::dropShutOutPeer()
+void CommandReceiver::refuse(const QString &received, CommandFrame::Outcome outcome)
 {
-    // A shut-out peer must not hold the only connection: the port is given back to the others.
-    m_connectedSource.clear();
-    m_socket.Close();
-    m_socket.Listen();
+    emit arrivalJudged(received, static_cast<std::int32_t>(received.size()), outcome);
+    emit arrivalShown(RejectionText);
 }
 
 void CommandReceiver::runChannel(int channel)
@@ -178,59 +186,67 @@ void CommandReceiver::runChannel(int channel)
     m_services.processStarter->start(m_state.channelCommand(channel));
 }
 
-// ---- Refusal limit -------------------------------------------------------------------------------
+// ---- Refusal limits and their log ----------------------------------------------------------------
 
 qint64 CommandReceiver::nowMs() const
 {
     return m_services.monotonicMs ? m_services.monotonicMs() : m_steady.elapsed();
 }
 
-bool CommandReceiver::isShutOut(const QString &source) const
+void CommandReceiver::logRefusal(const QHostAddress &source, const QString &line)
 {
-    if (m_refusalLimit <= 0)
-        return false;
-    const auto it = m_refusals.constFind(source);
-    if (it == m_refusals.cend())
-        return false;
-    const std::deque<qint64> &times = it->times;
-    return std::ssize(times) >= m_refusalLimit && times.front() > nowMs() - RefusalWindowMs;
+    const qint64 now = nowMs();
+    if (const auto summary = m_refusalLog.roll(now))
+        qCWarning(lcReception).noquote() << *summary;
+    if (m_refusalLog.admit(SourceLimits::sourceKey(source), now))
+        qCInfo(lcReception).noquote() << line;
+    armSummary();
 }
 
-void CommandReceiver::countRefusal(const QString &source)
+void CommandReceiver::armSummary()
 {
-    if (m_refusalLimit <= 0)
-        return;
-    auto it = m_refusals.find(source);
-    if (it == m_refusals.end()) {
-        if (m_refusals.size() >= MaxTrackedSources)
-            return;
-        it = m_refusals.insert(source, {});
-    }
-    const bool wasShutOut = isShutOut(source);
-    it->times.push_back(nowMs());
-    while (std::ssize(it->times) > m_refusalLimit)
-        it->times.pop_front();
-    if (!wasShutOut && isShutOut(source))
-        qCWarning(lcReception).noquote() << source << "shut out:" << m_refusalLimit
-                                         << "refused frames within 60 s; its frames are refused unjudged";
     if (!m_summaryTimer.isActive())
-        m_summaryTimer.start();
+        m_summaryTimer.start(std::chrono::milliseconds(m_refusalLog.msUntilMinuteEnds(nowMs()) + 1));
+}
+
+void CommandReceiver::countRefusal(const QHostAddress &source)
+{
+    if (!m_limits.countRefusal(source))
+        return;
+    qCWarning(lcReception).noquote() << SourceLimits::sourceKey(source) << "shut out:" << m_limits.limit()
+                                     << "refused frames within 60 s; its frames are refused unjudged";
+    const QHostAddress served = m_socket.peerAddress();
+    if (!served.isNull() && SourceLimits::sourceKey(served) == SourceLimits::sourceKey(source))
+        m_socket.endTurn();
+}
+
+void CommandReceiver::noteBackOff(SourceLimits::BackOffChange change, const char *why)
+{
+    switch (change) {
+    case SourceLimits::BackOffChange::Started:
+        qCWarning(lcReception).noquote()
+            << "backing off:" << m_limits.limit()
+            << "frames within 60 s were wrong only in their rolling code; frames are refused unjudged for 1 s,"
+               " twice as long at each further try, up to an hour";
+        m_backOffTimer.start(std::chrono::milliseconds(m_limits.msUntilExpiry()));
+        break;
+    case SourceLimits::BackOffChange::Ended:
+        qCWarning(lcReception).noquote() << "back-off ended:" << why;
+        m_backOffTimer.stop();
+        break;
+    case SourceLimits::BackOffChange::None:
+        if (m_limits.inBackOff())
+            m_backOffTimer.start(std::chrono::milliseconds(m_limits.msUntilExpiry()));
+        break;
+    }
 }
 
 void CommandReceiver::summarizeRefusals()
 {
-    const qint64 oldest = nowMs() - RefusalWindowMs;
-    for (auto it = m_refusals.begin(); it != m_refusals.end();) {
-        if (it->unjudged > 0) {
-            qCWarning(lcReception).noquote()
-                << it.key() << it->unjudged << "frames or connections refused unjudged in the last minute";
-            it->unjudged = 0;
-        }
-        if (it->times.empty() || it->times.back() <= oldest)
-            it = m_refusals.erase(it);
-        else
-            ++it;
-    }
-    if (m_refusals.isEmpty())
-        m_summaryTimer.stop();
+    if (const auto summary = m_refusalLog.roll(nowMs()))
+        qCWarning(lcReception).noquote() << *summary;
+    m_limits.prune();
+    // Sources still counted are forgotten at a later tick.
+    if (m_limits.trackedSources() > 0)
+        m_summaryTimer.start(std::chrono::milliseconds(RefusalLog::MinuteMs));
 }

@@ -2,12 +2,13 @@
 
 #include "frame/commandframe.h"
 #include "reception/channelactions.h"
+#include "reception/commandsocket.h"
 #include "reception/localclock.h"
 #include "reception/receiverstate.h"
-#include "reception/winsock.h"
+#include "reception/refusallog.h"
+#include "reception/sourcelimits.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -15,7 +16,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -45,9 +45,10 @@ private:
     QSet<int> m_unsaved; // remotes whose code in memory is ahead of the file
 };
 
-// The receiver's reception: owns the socket, accepts one connection at a time, listens again when the
-// peer goes, judges every arrival and applies an acceptance (code stored, program started, sound
-// played). It tells the window what to show; the window only shows it.
+// The receiver's reception: owns the socket, which serves one connection at a time, judges every
+// arrival and applies an acceptance (code stored, program started, sound played). It keeps the
+// refusal limits (SourceLimits) and writes the reception's log. It tells the window what to show;
+// the window only shows it.
 class CommandReceiver : public QObject
 {
     Q_OBJECT
@@ -65,23 +66,19 @@ public:
     CommandReceiver(Services services, const ReceiverState &state, QObject *parent = nullptr);
     ~CommandReceiver() override;
 
-    Winsock &socket() { return m_socket; }
+    CommandSocket &socket() { return m_socket; }
 
-    // Refused frames per source address within 60 s after which that address is shut out: its frames
-    // are refused unjudged and its connections closed at once. 0 turns the limit off.
+    // Refused frames per source within 60 s after which that source is shut out (its frames are
+    // refused unjudged and its connections closed at once), and near misses within 60 s after which
+    // the whole receiver backs off (SourceLimits). 0 turns both off.
     void setRefusalLimit(int perMinute);
-    int refusalLimit() const { return m_refusalLimit; }
+    int refusalLimit() const { return m_limits.limit(); }
 
     // Starts listening on the port the text names (the previous port when it names none); only from a
     // closed socket. Failures are logged, never shown.
     void startListening(const QString &portText);
-    // Ends listening or the connection.
+    // Ends listening, the connection served and those waiting.
     void close();
-
-    // The socket's three events, wired to it by this object; callable as plain procedures too.
-    void connectionRequest(std::int32_t requestID);
-    void peerClosed();
-    void dataArrival(std::int32_t bytesTotal);
 
     // Starts the program of channel 0..3 as the state holds it; nothing for any other index.
     void runChannel(int channel);
@@ -92,28 +89,31 @@ signals:
     // The text the arrival leaves in the data label: empty after an acceptance, the rejection text
     // after a refusal. Once per arrival, when the judgement is done.
     void arrivalShown(const QString &text);
-    // Every arrival with its bytes (one character each), its size and the check that decided it.
+    // Every arrival with its bytes (one character each), its size and the check that decided it
+    // (SourceShutOut for one refused unjudged, by either limit).
     void arrivalJudged(const QString &received, std::int32_t bytesTotal, CommandFrame::Outcome outcome);
 
 private:
-    struct Refusals {
-        std::deque<qint64> times; // the latest refusals, at most the limit
-        qint64 unjudged = 0;      // frames refused while shut out, since the last summary
-    };
-
     qint64 nowMs() const;
-    bool isShutOut(const QString &source) const;
-    void countRefusal(const QString &source);
+    bool admits(const QHostAddress &peer);
+    void onDataArrived(const QByteArray &data);
+    void onTurnedAway(const QHostAddress &peer, CommandSocket::TurnAway reason);
+    // Writes a refusal's line, or only counts it when the minute has had its share.
+    void logRefusal(const QHostAddress &source, const QString &line);
+    // Counts a refusal against its source; a source it shuts out is logged, and let go if served.
+    void countRefusal(const QHostAddress &source);
+    void refuse(const QString &received, CommandFrame::Outcome outcome);
+    void noteBackOff(SourceLimits::BackOffChange change, const char *why);
+    void armSummary();
     void summarizeRefusals();
-    void dropShutOutPeer();
 
     Services m_services;
     const ReceiverState &m_state;
-    Winsock m_socket;
-    int m_refusalLimit = 10;
-    QHash<QString, Refusals> m_refusals;
-    QString m_connectedSource; // the address of the connection being served
-    QTimer m_summaryTimer;
+    CommandSocket m_socket;
     QElapsedTimer m_steady;
+    SourceLimits m_limits;
+    RefusalLog m_refusalLog;
+    QTimer m_summaryTimer;
+    QTimer m_backOffTimer;   // ends a back-off after its quiet hour
     LocalClock m_localClock; // when no clock is given
 };

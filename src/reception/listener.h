@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-class Winsock;
+class CommandSocket;
 
 // Starting to listen on the port that the port field holds.
 namespace Listener {
@@ -20,8 +20,8 @@ using ReceiverKeys::MaxRefusalsPerMinute;
 using ReceiverKeys::portFromText;
 using ReceiverKeys::refusalLimitFromText;
 
-// Protocol TCP, LocalPort from the text when it is a number (else the previous port stays), Listen.
+// The local port from the text when it is a number (else the previous port stays), then listen.
 // Does nothing unless the socket is closed. True when the socket listens.
-bool startListening(Winsock &socket, const QString &portText);
+bool startListening(CommandSocket &socket, const QString &portText);
 
 } // namespace Listener

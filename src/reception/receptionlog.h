@@ -19,4 +19,8 @@ namespace ReceptionLog {
 QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::Verdict &verdict,
                     const QString &received);
 
+// The line of an arrival that the back-off refused without looking at its code:
+//   arrival from ADDRESS N bytes: refused unjudged, backing off - "FRAME"
+QString heldBackLine(const QString &source, int bytesTotal, const QString &received);
+
 } // namespace ReceptionLog

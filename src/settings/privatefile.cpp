@@ -33,9 +33,15 @@ Result makePrivate(const QByteArray &file, const QString &ownerFrom)
     if (fd >= 0) {
         struct stat owner {
         };
-        if (!ownerFrom.isEmpty() && ::geteuid() == 0 && ::stat(QFile::encodeName(ownerFrom).constData(), &owner) == 0)
-            (void)::fchown(fd, owner.st_uid, owner.st_gid); // as the settings file: a root run must not take it
-        ::fchmod(fd, PrivateMode);                          // whatever the umask left
+        // As the settings file: a root run must not take it from its owner.
+        if (!ownerFrom.isEmpty() && ::geteuid() == 0 && ::stat(QFile::encodeName(ownerFrom).constData(), &owner) == 0 &&
+            ::fchown(fd, owner.st_uid, owner.st_gid) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(file.constData());
+            return failure(QStringLiteral("cannot give the file the settings file's owner"), error);
+        }
+        ::fchmod(fd, PrivateMode); // whatever the umask left
         ::close(fd);
         return {true, {}};
     }

@@ -5,7 +5,7 @@
 // one exit path.
 
 #include "app/receiverapp.h"
-#include "reception/winsock.h"
+#include "reception/commandsocket.h"
 #include "support/receptionfakes.h"
 #include "support/testsupport.h"
 
@@ -39,13 +39,13 @@ class TestReceiverApp : public QObject
         services.processStarter = m_starter = std::make_shared<RecordingProcessStarter>();
         m_starter->events = &m_events;
         services.endProcess = [this] {
-            m_events.append(QStringLiteral("end, socket %1").arg(m_app->receiver().socket().State()));
+            m_events.append(QStringLiteral("end, socket %1").arg(int(m_app->receiver().socket().state())));
         };
         services.settingsPath = [this] { return m_ini; };
         m_app = std::make_unique<ReceiverApp>(services);
         connect(m_app.get(), &ReceiverApp::aboutToEnd, this, [this] { m_events.append(QStringLiteral("icon away")); });
         m_app->startUp();
-        QCOMPARE(m_app->receiver().socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(m_app->receiver().socket().state(), CommandSocket::State::Listening);
     }
 
     // Connects and waits until the reception took the connection on.
@@ -54,7 +54,8 @@ class TestReceiverApp : public QObject
         auto peer = std::make_unique<QTcpSocket>();
         peer->connectToHost(QHostAddress::LocalHost, m_port);
         if (!peer->waitForConnected(5000) ||
-            !QTest::qWaitFor([this] { return m_app->receiver().socket().State() == Winsock::StateConnected; }, 5000))
+            !QTest::qWaitFor([this] { return m_app->receiver().socket().state() == CommandSocket::State::Connected; },
+                             5000))
             return nullptr;
         return peer;
     }
@@ -72,8 +73,8 @@ private slots:
     {
         QTest::addColumn<bool>("connected");
         QTest::addColumn<int>("stateAtEnd");
-        QTest::newRow("listening stays") << false << int(Winsock::StateListening);
-        QTest::newRow("connected is closed") << true << int(Winsock::StateClosed);
+        QTest::newRow("listening stays") << false << int(CommandSocket::State::Listening);
+        QTest::newRow("connected is closed") << true << int(CommandSocket::State::Closed);
     }
 
     void exitPath()

@@ -50,7 +50,7 @@ private slots:
                  QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"));
         QCOMPARE(f.fakes->messages.shown[0].title, QStringLiteral("Configurazione del ricevitore"));
         QCOMPARE(f.fakes->messages.shown[0].style, Messages::Style::QuestionYesNo);
-        QCOMPARE(f.receiver().socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(f.receiver().socket().state(), CommandSocket::State::Listening);
         QVERIFY(!f.field(QStringLiteral("Txt_Porta"))->isEnabled());
         QVERIFY(f.menu(QStringLiteral("MenuConfigura"))->isEnabled());
     }
@@ -61,10 +61,10 @@ private slots:
         f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
         auto client = f.connectClient(port);
         QVERIFY(client);
-        QTRY_COMPARE(f.receiver().socket().State(), std::int16_t(Winsock::StateConnected));
+        QTRY_COMPARE(f.receiver().socket().state(), CommandSocket::State::Connected);
 
         configure();
-        QCOMPARE(f.receiver().socket().State(), std::int16_t(Winsock::StateClosed));
+        QCOMPARE(f.receiver().socket().state(), CommandSocket::State::Closed);
         QTRY_COMPARE(client->state(), QAbstractSocket::UnconnectedState);
         QVERIFY(!f.connectClient(port)); // nobody listens in the configuration state
 

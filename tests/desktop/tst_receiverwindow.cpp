@@ -4,7 +4,7 @@
 #include "desktop/aboutwindow.h"
 #include "desktop/receiverwindow.h"
 #include "frame/commandframe.h"
-#include "reception/winsock.h"
+#include "reception/commandsocket.h"
 #include "settings/receiversettings.h"
 #include "settings/settingsfile.h"
 #include "support/windowfixture.h"
@@ -76,9 +76,9 @@ private slots:
         QCOMPARE(datiText(), QString());
         QCOMPARE(control<QTabWidget>(QStringLiteral("SSTab"))->currentIndex(), 0);
         QVERIFY(!QFile::exists(m_ini)); // start-up never writes
-        QCOMPARE(m_fixture.receiver().socket().LocalPort(), 100);
+        QCOMPARE(m_fixture.receiver().socket().localPort(), 100);
         if (geteuid() == 0) // ports below 1024 need privileges
-            QCOMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateListening));
+            QCOMPARE(m_fixture.receiver().socket().state(), CommandSocket::State::Listening);
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(0)"))->text(), QStringLiteral("192.168.1.20"));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(1)"))->text(), QStringLiteral("---.---.---.---"));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(2)"))->text(), QStringLiteral("banco-prova"));
@@ -371,14 +371,19 @@ private slots:
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
         auto first = connectClient(port);
         QVERIFY(first);
-        QTRY_COMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateConnected));
+        QTRY_COMPARE(m_fixture.receiver().socket().state(), CommandSocket::State::Connected);
 
+        // The port listens throughout: the second waits for its turn.
         QTcpSocket second;
         second.connectToHost(QHostAddress::LocalHost, port);
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QAbstractSocket::UnconnectedState, 5000);
+        QVERIFY(second.waitForConnected(5000));
+        QTRY_COMPARE(m_fixture.receiver().socket().waitingCount(), 1);
 
         first->disconnectFromHost();
-        QTRY_COMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateListening));
+        QTRY_COMPARE(m_fixture.receiver().socket().waitingCount(), 0);
+        QCOMPARE(m_fixture.receiver().socket().state(), CommandSocket::State::Connected);
+        second.disconnectFromHost();
+        QTRY_COMPARE(m_fixture.receiver().socket().state(), CommandSocket::State::Listening);
         QVERIFY(connectClient(port));
     }
 
@@ -386,10 +391,10 @@ private slots:
     {
         const quint16 port = freeLoopbackPort();
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
-        QCOMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(m_fixture.receiver().socket().state(), CommandSocket::State::Listening);
         menu(QStringLiteral("MenuRiconnetti"))->trigger();
-        QCOMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateListening));
-        QCOMPARE(m_fixture.receiver().socket().LocalPort(), int(port));
+        QCOMPARE(m_fixture.receiver().socket().state(), CommandSocket::State::Listening);
+        QCOMPARE(m_fixture.receiver().socket().localPort(), int(port));
         QVERIFY(m_fakes->messages.shown.isEmpty());
     }
 
@@ -413,7 +418,7 @@ private slots:
         QVERIFY(m_fakes->tray->isShown());
         auto client = connectClient(port);
         QVERIFY(client);
-        QTRY_COMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateConnected));
+        QTRY_COMPARE(m_fixture.receiver().socket().state(), CommandSocket::State::Connected);
 
         m_window->show();
         QVERIFY(!m_window->close()); // the close is turned into the exit path

@@ -1,7 +1,7 @@
 #include "desktop/autostart.h"
 #include "desktop/trayicon.h"
 
-#include "reception/winsock.h"
+#include "reception/commandsocket.h"
 #include "settings/appinfo.h"
 #include "support/testsupport.h"
 

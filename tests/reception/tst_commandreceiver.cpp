@@ -34,16 +34,19 @@ public:
         receiver.startListening(QString::number(port));
     }
 
-    // A new connection from loopback; nullptr when it was not taken (closed at once).
-    std::unique_ptr<QTcpSocket> connectClient()
+    // A new connection from loopback (from source when given); nullptr when it was not taken (closed
+    // at once).
+    std::unique_ptr<QTcpSocket> connectClient(const QHostAddress &source = {})
     {
         auto client = std::make_unique<QTcpSocket>();
+        if (!source.isNull() && !client->bind(source))
+            return nullptr;
         client->connectToHost(QHostAddress::LocalHost, port);
         if (!client->waitForConnected(Timeout))
             return nullptr;
         if (!QTest::qWaitFor(
                 [&] {
-                    return receiver.socket().State() == Winsock::StateConnected ||
+                    return receiver.socket().state() == CommandSocket::State::Connected ||
                            client->state() == QAbstractSocket::UnconnectedState;
                 },
                 Timeout))
@@ -164,6 +167,50 @@ private slots:
         QVERIFY(!f.connectClient());
         f.nowMs += 60000;
         QVERIFY(f.connectClient());
+    }
+
+    // Near misses from many sources put the whole receiver in back-off: even the right code is refused
+    // unjudged until the hold is over, and each such try doubles it; an accepted frame ends it. Frames
+    // refused before their code is looked at never count.
+    void nearMissesFromManySourcesBackOff()
+    {
+        Fixture f;
+        const auto from = [&f](int host) {
+            return f.connectClient(QHostAddress(QStringLiteral("127.0.1.%1").arg(host)));
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^backing off: 10 frames")));
+        for (int guess = 0; guess < 9; ++guess) {
+            auto guesser = from(guess + 1);
+            QVERIFY(guesser);
+            QVERIFY(f.judge(*guesser, frame(100 + guess)));
+            // A wrong receiver number is no near miss.
+            QVERIFY(f.judge(*guesser, CommandFrame::encode({2, 3, 2, 615, 0, 1}).toLatin1()));
+        }
+        auto last = from(10);
+        QVERIFY(last);
+        QVERIFY(f.judge(*last, frame(200))); // the tenth near miss within the minute
+        QCOMPARE(f.outcomes.count(CommandFrame::Outcome::WrongCode), 10);
+        QCOMPARE(f.outcomes.count(CommandFrame::Outcome::WrongReceiver), 9);
+
+        auto owner = from(50);
+        QVERIFY(owner);
+        QVERIFY(f.judge(*owner, KnownFrames::Remote3Channel2At1015)); // the right code, held back
+        QCOMPARE(f.outcomes.last(), CommandFrame::Outcome::SourceShutOut);
+        QCOMPARE(f.shown.last(), CommandReceiver::RejectionText);
+        QVERIFY(f.events.isEmpty());
+        // Frames refused before their code is looked at are judged as ever.
+        QVERIFY(f.judge(*owner, CommandFrame::encode({1, 5, 2, 615, 0, 1}).toLatin1()));
+        QCOMPARE(f.outcomes.last(), CommandFrame::Outcome::RemoteDisabled);
+
+        // The hold began at 1 s and doubled with the try: 2 s from then.
+        f.nowMs += 1999;
+        QVERIFY(f.judge(*owner, KnownFrames::Remote3Channel2At1015));
+        QCOMPARE(f.outcomes.last(), CommandFrame::Outcome::SourceShutOut); // and now 4 s
+        f.nowMs += 4000;
+        QTest::ignoreMessage(QtWarningMsg, "back-off ended: a frame was accepted");
+        QVERIFY(f.judge(*owner, KnownFrames::Remote3Channel2At1015));
+        QCOMPARE(f.outcomes.last(), CommandFrame::Outcome::Accepted);
+        QCOMPARE(f.store->codes[2], 2);
     }
 
     void limitTurnedOffNeverShutsOut()

@@ -1,7 +1,7 @@
 #include "frame/commandframe.h"
+#include "reception/commandsocket.h"
 #include "reception/listener.h"
 #include "reception/receptionlog.h"
-#include "reception/winsock.h"
 #include "support/receptionfakes.h"
 #include "support/testsupport.h"
 
@@ -30,8 +30,10 @@ public:
     WiredReceiver() : receiver(makeServices(), controls), socket(receiver.socket())
     {
         receiver.setRefusalLimit(0); // the floods here are about the socket; the limit has tests of its own
-        connect(&socket, &Winsock::ConnectionRequest, this, [this] { ++connectionRequests; });
-        connect(&socket, &Winsock::Closed, this, [this] { ++peerCloses; });
+        controls.setEnabled(4, true);
+        connect(&socket, &CommandSocket::connectionEnded, this, [this] { ++peerCloses; });
+        connect(&socket, &CommandSocket::turnedAway, this,
+                [this](const QHostAddress &, CommandSocket::TurnAway reason) { turnedAway.append(reason); });
         connect(&receiver, &CommandReceiver::arrivalJudged, this,
                 [this](const QString &text, std::int32_t bytesTotal, CommandFrame::Outcome outcome) {
                     arrivals.append(text.toLatin1());
@@ -43,10 +45,10 @@ public:
     std::shared_ptr<MemoryCodeStore> store = std::make_shared<MemoryCodeStore>();
     PresetState controls;
     CommandReceiver receiver;
-    Winsock &socket;
+    CommandSocket &socket;
     std::array<std::int32_t, 128> &codes = store->codes;
-    int connectionRequests = 0;
     int peerCloses = 0;
+    QList<CommandSocket::TurnAway> turnedAway;
     QList<QByteArray> arrivals;
     QList<int> totals;
     QList<bool> accepted;
@@ -78,7 +80,7 @@ void resetConnection(QTcpSocket &client)
 
 } // namespace
 
-class TestWinsock : public QObject
+class TestCommandSocket : public QObject
 {
     Q_OBJECT
 
@@ -89,8 +91,10 @@ private slots:
     void portFromText_data();
     void portFromText();
     void acceptsOneClient();
-    void secondClientRefusedUntilFirstLeaves();
-    void simultaneousClientsOnlyOneGetsIn();
+    void waitingConnectionsAreServedInArrivalOrder();
+    void simultaneousPressesBothCount();
+    void queueBeyondItsBoundIsClosedAtOnce();
+    void silentPeerGivesUpItsTurnOnlyWhenAnotherWaits();
     void eachFrameIsItsOwnArrival();
     void frameSentJustBeforeClosingIsJudged();
     void floodIsReadInBoundedSlices();
@@ -115,12 +119,12 @@ private:
     quint16 m_port = 0;
 };
 
-void TestWinsock::initTestCase()
+void TestCommandSocket::initTestCase()
 {
     qRegisterMetaType<QAbstractSocket::SocketError>();
 }
 
-void TestWinsock::arrivalsAsTheLogShowsThem_data()
+void TestCommandSocket::arrivalsAsTheLogShowsThem_data()
 {
     QTest::addColumn<QByteArray>("received");
     QTest::addColumn<QString>("shown");
@@ -132,7 +136,7 @@ void TestWinsock::arrivalsAsTheLogShowsThem_data()
     QTest::newRow("too long to show") << QByteArray(39, 'F') << QStringLiteral("(not shown)");
 }
 
-void TestWinsock::arrivalsAsTheLogShowsThem()
+void TestCommandSocket::arrivalsAsTheLogShowsThem()
 {
     QFETCH(QByteArray, received);
     QFETCH(QString, shown);
@@ -141,7 +145,7 @@ void TestWinsock::arrivalsAsTheLogShowsThem()
     QCOMPARE(line.sliced(line.indexOf(QStringLiteral(" - ")) + 3), shown);
 }
 
-void TestWinsock::portFromText_data()
+void TestCommandSocket::portFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<std::int32_t>>("port");
@@ -160,26 +164,24 @@ void TestWinsock::portFromText_data()
     QTest::newRow("huge exponent") << QStringLiteral("1e400") << std::optional<std::int32_t>();
 }
 
-void TestWinsock::portFromText()
+void TestCommandSocket::portFromText()
 {
     QFETCH(QString, text);
     QFETCH(std::optional<std::int32_t>, port);
     QCOMPARE(Listener::portFromText(text), port);
 }
 
-void TestWinsock::acceptsOneClient()
+void TestCommandSocket::acceptsOneClient()
 {
     WiredReceiver receiver;
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Closed);
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
-    QCOMPARE(receiver.socket.LocalPort(), port);
-    QCOMPARE(receiver.socket.Protocol(), 0);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Listening);
+    QCOMPARE(receiver.socket.localPort(), port);
 
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
-    QCOMPARE(receiver.connectionRequests, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
 
     client->write(KnownFrames::Remote3Channel2At1015);
@@ -192,79 +194,142 @@ void TestWinsock::acceptsOneClient()
     QCOMPARE(client->bytesAvailable(), 0);
 }
 
-void TestWinsock::secondClientRefusedUntilFirstLeaves()
+// A connection that arrives while another is served waits, unread, and its frame is judged when its
+// turn comes: arrival order, every frame once.
+void TestCommandSocket::waitingConnectionsAreServedInArrivalOrder()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
 
     const auto first = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    const QList<QByteArray> waitingFrames{"second", "third", "fourth"};
+    for (const QByteArray &bytes : waitingFrames) {
+        waiting.push_back(connectClient(port));
+        QVERIFY(waiting.back()->waitForConnected(Timeout)); // the port listens throughout
+        waiting.back()->write(bytes);
+        QVERIFY(waiting.back()->waitForBytesWritten(Timeout));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.waitingCount(), int(waiting.size()), Timeout);
+    }
+    QVERIFY(receiver.arrivals.isEmpty());
 
-    // No listening socket while connected: the system turns the second peer away.
-    auto second = connectClient(port);
-    QSignalSpy secondError(second.get(), &QAbstractSocket::errorOccurred);
-    QTRY_VERIFY_WITH_TIMEOUT(secondError.size() > 0, Timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QAbstractSocket::UnconnectedState, Timeout);
-    QCOMPARE(receiver.connectionRequests, 1);
-
-    // The first connection still carries frames.
+    // The first keeps its turn as long as it likes: frames, then it goes.
     first->write(KnownFrames::Remote3Channel2At1015);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
-    QCOMPARE(receiver.arrivals.first(), KnownFrames::Remote3Channel2At1015);
-
+    QCOMPARE(receiver.socket.waitingCount(), 3);
     first->disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
-    QCOMPARE(receiver.peerCloses, 1);
-
-    second = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
-    QCOMPARE(receiver.connectionRequests, 2);
-    const QByteArray next = CommandFrame::encode({1, 3, 2, 615, 0, 2}).toLatin1();
-    QTRY_COMPARE_WITH_TIMEOUT(second->state(), QAbstractSocket::ConnectedState, Timeout);
-    second->write(next);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 2, Timeout);
-    QCOMPARE(receiver.arrivals.last(), next);
-    QCOMPARE(receiver.accepted, (QList<bool>{true, true}));
+    QCOMPARE(receiver.arrivals.last(), waitingFrames.at(0));
+    for (qsizetype i = 0; i < std::ssize(waiting); ++i) {
+        waiting.at(static_cast<std::size_t>(i))->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.peerCloses, i + 2, Timeout);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Listening, Timeout);
+    QCOMPARE(receiver.arrivals, (QList<QByteArray>{KnownFrames::Remote3Channel2At1015} << waitingFrames));
+    QVERIFY(receiver.turnedAway.isEmpty());
 }
 
-void TestWinsock::simultaneousClientsOnlyOneGetsIn()
+// Two remotes pressed together: both handshakes complete before the receiver looks, and both frames
+// count.
+void TestCommandSocket::simultaneousPressesBothCount()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
 
-    // Both handshakes may complete in the system's queue before the receiver looks: the one it does
-    // not accept is cut off when listening ends.
-    const auto a = connectClient(port);
-    const auto b = connectClient(port);
-    QVERIFY(a->waitForConnected(Timeout) || a->state() == QAbstractSocket::UnconnectedState);
-    QVERIFY(b->waitForConnected(Timeout) || b->state() == QAbstractSocket::UnconnectedState);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        a->state() == QAbstractSocket::UnconnectedState || b->state() == QAbstractSocket::UnconnectedState, Timeout);
-    QCOMPARE(receiver.connectionRequests, 1);
-    QTcpSocket &winner = a->state() == QAbstractSocket::ConnectedState ? *a : *b;
-    QCOMPARE(winner.state(), QAbstractSocket::ConnectedState);
+    const QByteArray remote4 = CommandFrame::encode({1, 4, 2, 615, 0, 1}).toLatin1();
+    for (int round = 0; round < 20; ++round) {
+        const auto a = connectClient(port);
+        const auto b = connectClient(port);
+        QVERIFY(a->waitForConnected(Timeout));
+        QVERIFY(b->waitForConnected(Timeout));
+        a->write(CommandFrame::encode({1, 3, 2, 615, 0, 1 + round}).toLatin1());
+        b->write(CommandFrame::encode({1, 4, 2, 615, 0, 1 + round}).toLatin1());
+        a->disconnectFromHost();
+        b->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 2 * (round + 1), Timeout);
+    }
+    QVERIFY(!receiver.accepted.contains(false));
+    QCOMPARE(receiver.codes[2], 21);
+    QCOMPARE(receiver.codes[3], 21);
+    QVERIFY(receiver.turnedAway.isEmpty());
+}
 
-    winner.write(KnownFrames::Remote3Channel2At1015);
+// Beyond MaxWaiting a connection is closed at once, unread, and reported for counting; those that
+// wait are all served.
+void TestCommandSocket::queueBeyondItsBoundIsClosedAtOnce()
+{
+    WiredReceiver receiver;
+    const quint16 port = freeLoopbackPort();
+    Listener::startListening(receiver.socket, QString::number(port));
+    const auto first = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
+    first->write("x"); // not silent: it keeps its turn while others wait
+
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    for (int i = 0; i < CommandSocket::MaxWaiting; ++i) {
+        waiting.push_back(connectClient(port));
+        QVERIFY(waiting.back()->waitForConnected(Timeout));
+        waiting.back()->write("w");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.waitingCount(), CommandSocket::MaxWaiting, Timeout);
+    const auto extra = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(extra->state(), QAbstractSocket::UnconnectedState, Timeout);
+    QCOMPARE(receiver.turnedAway, QList<CommandSocket::TurnAway>{CommandSocket::TurnAway::QueueFull});
+
+    first->disconnectFromHost();
+    for (auto &client : waiting)
+        client->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1 + CommandSocket::MaxWaiting, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Listening, Timeout);
+    QCOMPARE(receiver.turnedAway.size(), 1);
+}
+
+// A silent peer keeps its turn while nobody waits, and gives it up after TurnSilence once another
+// connection waits, whatever the idle time-out; the one waiting is then served.
+void TestCommandSocket::silentPeerGivesUpItsTurnOnlyWhenAnotherWaits()
+{
+    WiredReceiver receiver;
+    const quint16 port = freeLoopbackPort();
+    Listener::startListening(receiver.socket, QString::number(port));
+    const auto silent = connectClient(port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
+    QTest::qWait(2 * int(CommandSocket::TurnSilence.count()));
+    QCOMPARE(silent->state(), QAbstractSocket::ConnectedState);
+    QVERIFY(receiver.turnedAway.isEmpty());
+
+    const auto remote = connectClient(port);
+    QVERIFY(remote->waitForConnected(Timeout));
+    remote->write(KnownFrames::Remote3Channel2At1015);
+    // The silent one has been quiet for long already: it goes at once.
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
-    QCOMPARE(receiver.arrivals.first(), KnownFrames::Remote3Channel2At1015);
-    winner.disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
-    QCOMPARE(receiver.arrivals.size(), 1);
+    QCOMPARE(receiver.accepted, QList<bool>{true});
+    QCOMPARE(receiver.turnedAway, QList<CommandSocket::TurnAway>{CommandSocket::TurnAway::SilentWhileOthersWait});
+    QTRY_COMPARE_WITH_TIMEOUT(silent->state(), QAbstractSocket::UnconnectedState, Timeout);
+    QCOMPARE(remote->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(receiver.peerCloses, 0);
+
+    // A peer that just got its turn has its full two seconds.
+    const auto third = connectClient(port);
+    QVERIFY(third->waitForConnected(Timeout));
+    QElapsedTimer held;
+    held.start();
+    QTRY_COMPARE_WITH_TIMEOUT(remote->state(), QAbstractSocket::UnconnectedState, Timeout);
+    QVERIFY(held.elapsed() >= CommandSocket::TurnSilence.count() - 100);
+    QCOMPARE(receiver.turnedAway.size(), 2);
 }
 
 // A peer pouring bytes in is taken in bounded slices, every byte once, and the connection stays
 // usable for a real frame afterwards.
-void TestWinsock::floodIsReadInBoundedSlices()
+void TestCommandSocket::floodIsReadInBoundedSlices()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
 
     const QByteArray flood(4 * 1024 * 1024, 'F');
     client->write(flood);
@@ -285,13 +350,13 @@ void TestWinsock::floodIsReadInBoundedSlices()
     QCOMPARE(receiver.accepted.last(), true);
 }
 
-void TestWinsock::eachFrameIsItsOwnArrival()
+void TestCommandSocket::eachFrameIsItsOwnArrival()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
 
     // Rejected frames leave the connection open; a replay is refused; the next code passes.
     const QList<QByteArray> frames{
@@ -312,12 +377,12 @@ void TestWinsock::eachFrameIsItsOwnArrival()
     QCOMPARE(receiver.totals, (QList<int>{5, 19, 19, 19, 19, 10, 9}));
     QCOMPARE(receiver.accepted, (QList<bool>{false, true, false, false, true, false, false}));
     QCOMPARE(receiver.codes[2], 3);
-    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Connected);
     QCOMPARE(client->state(), QAbstractSocket::ConnectedState);
     QCOMPARE(receiver.peerCloses, 0);
 }
 
-void TestWinsock::frameSentJustBeforeClosingIsJudged()
+void TestCommandSocket::frameSentJustBeforeClosingIsJudged()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
@@ -332,17 +397,17 @@ void TestWinsock::frameSentJustBeforeClosingIsJudged()
     QTRY_COMPARE_WITH_TIMEOUT(receiver.peerCloses, 1, Timeout);
     QCOMPARE(receiver.arrivals, QList<QByteArray>{KnownFrames::Remote3Channel2At1015});
     QCOMPARE(receiver.accepted, QList<bool>{true});
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Listening);
 }
 
-void TestWinsock::listensAgainAfterPeerLeaves_data()
+void TestCommandSocket::listensAgainAfterPeerLeaves_data()
 {
     QTest::addColumn<bool>("reset");
     QTest::newRow("orderly close") << false;
     QTest::newRow("reset") << true;
 }
 
-void TestWinsock::listensAgainAfterPeerLeaves()
+void TestCommandSocket::listensAgainAfterPeerLeaves()
 {
     QFETCH(bool, reset);
 
@@ -352,7 +417,7 @@ void TestWinsock::listensAgainAfterPeerLeaves()
 
     for (int round = 1; round <= 3; ++round) {
         const auto client = connectClient(port);
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
         QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
         client->write("x");
         QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), round, Timeout);
@@ -360,14 +425,13 @@ void TestWinsock::listensAgainAfterPeerLeaves()
             resetConnection(*client);
         else
             client->disconnectFromHost();
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
-        QCOMPARE(receiver.socket.LocalPort(), port);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Listening, Timeout);
+        QCOMPARE(receiver.socket.localPort(), port);
         QCOMPARE(receiver.peerCloses, round);
     }
-    QCOMPARE(receiver.connectionRequests, 3);
 }
 
-void TestWinsock::portInUseFailsSilently()
+void TestCommandSocket::portInUseFailsSilently()
 {
     QTcpServer occupant;
     QVERIFY(occupant.listen(QHostAddress::Any, 0));
@@ -375,19 +439,19 @@ void TestWinsock::portInUseFailsSilently()
 
     WiredReceiver receiver;
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
-    QCOMPARE(receiver.socket.LocalPort(), port);
-    QVERIFY(!receiver.socket.Listen());
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Closed);
+    QCOMPARE(receiver.socket.localPort(), port);
+    QVERIFY(!receiver.socket.listen());
 
     // Once the cause is gone, the same command listens.
     occupant.close();
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Listening);
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
 }
 
-void TestWinsock::portTextThatIsNoNumberKeepsThePort_data()
+void TestCommandSocket::portTextThatIsNoNumberKeepsThePort_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
@@ -396,25 +460,25 @@ void TestWinsock::portTextThatIsNoNumberKeepsThePort_data()
     QTest::newRow("blank") << QStringLiteral(" ");
 }
 
-void TestWinsock::portTextThatIsNoNumberKeepsThePort()
+void TestCommandSocket::portTextThatIsNoNumberKeepsThePort()
 {
     QFETCH(QString, text);
 
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
-    receiver.socket.Close();
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Listening);
+    receiver.socket.close();
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Closed);
 
     Listener::startListening(receiver.socket, text);
-    QCOMPARE(receiver.socket.LocalPort(), port);
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.localPort(), port);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Listening);
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
 }
 
-void TestWinsock::portOutsideTheRangeIsNotListenedOn_data()
+void TestCommandSocket::portOutsideTheRangeIsNotListenedOn_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("0") << QStringLiteral("0");
@@ -424,73 +488,72 @@ void TestWinsock::portOutsideTheRangeIsNotListenedOn_data()
 }
 
 // Port 0 would have the system pick one at random, of no use to a transmitter.
-void TestWinsock::portOutsideTheRangeIsNotListenedOn()
+void TestCommandSocket::portOutsideTheRangeIsNotListenedOn()
 {
     QFETCH(QString, text);
 
     WiredReceiver receiver;
     Listener::startListening(receiver.socket, text);
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Closed);
 }
 
-void TestWinsock::listenWhileListeningOrConnectedChangesNothing()
+void TestCommandSocket::listenWhileListeningOrConnectedChangesNothing()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     const quint16 otherPort = port < 65535 ? port + 1 : port - 1;
     Listener::startListening(receiver.socket, QString::number(port));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Listening);
 
     Listener::startListening(receiver.socket, QString::number(otherPort));
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
-    QCOMPARE(receiver.socket.LocalPort(), port);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Listening);
+    QCOMPARE(receiver.socket.localPort(), port);
 
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
     Listener::startListening(receiver.socket, QString::number(otherPort));
-    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
-    QCOMPARE(receiver.socket.LocalPort(), port);
-    QVERIFY(!receiver.socket.Listen());
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Connected);
+    QCOMPARE(receiver.socket.localPort(), port);
+    QVERIFY(!receiver.socket.listen());
 
     // Still the same connection, and after it the same port.
     client->write(KnownFrames::Remote3Channel2At1015);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 1, Timeout);
     client->disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateListening, Timeout);
-    QCOMPARE(receiver.socket.LocalPort(), port);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Listening, Timeout);
+    QCOMPARE(receiver.socket.localPort(), port);
     const auto again = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
 }
 
-void TestWinsock::closeWhileConnectedEndsThePeersConnection()
+void TestCommandSocket::closeWhileConnectedEndsThePeersConnection()
 {
     WiredReceiver receiver;
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::ConnectedState, Timeout);
 
-    receiver.socket.Close();
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
+    receiver.socket.close();
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Closed);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, Timeout);
     // Our own close is no peer close: the handler does not listen again by itself.
     QCOMPARE(receiver.peerCloses, 0);
-    QCOMPARE(receiver.socket.State(), Winsock::StateClosed);
-    QCOMPARE(receiver.socket.LocalPort(), port);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Closed);
+    QCOMPARE(receiver.socket.localPort(), port);
 
     // Closed means closed: nobody gets in until listening starts again.
     const auto refused = connectClient(port);
     QSignalSpy refusedError(refused.get(), &QAbstractSocket::errorOccurred);
     QTRY_VERIFY_WITH_TIMEOUT(refusedError.size() > 0, Timeout);
-    QCOMPARE(receiver.connectionRequests, 1);
 
     Listener::startListening(receiver.socket, QString::number(port));
     const auto later = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
 }
 
-void TestWinsock::idleTimeoutFromText_data()
+void TestCommandSocket::idleTimeoutFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("seconds");
@@ -503,14 +566,14 @@ void TestWinsock::idleTimeoutFromText_data()
     QTest::newRow("more than a day") << QStringLiteral("999999999999") << Listener::MaxIdleTimeoutSeconds;
 }
 
-void TestWinsock::idleTimeoutFromText()
+void TestCommandSocket::idleTimeoutFromText()
 {
     QFETCH(QString, text);
     QFETCH(int, seconds);
     QCOMPARE(Listener::idleTimeoutFromText(text), seconds);
 }
 
-void TestWinsock::refusalLimitFromText_data()
+void TestCommandSocket::refusalLimitFromText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("limit");
@@ -521,21 +584,21 @@ void TestWinsock::refusalLimitFromText_data()
     QTest::newRow("capped") << QString(30, u'9') << Listener::MaxRefusalsPerMinute;
 }
 
-void TestWinsock::refusalLimitFromText()
+void TestCommandSocket::refusalLimitFromText()
 {
     QFETCH(QString, text);
     QFETCH(int, limit);
     QCOMPARE(Listener::refusalLimitFromText(text), limit);
 }
 
-void TestWinsock::idleTimeoutCountsFromTheLastArrival()
+void TestCommandSocket::idleTimeoutCountsFromTheLastArrival()
 {
     WiredReceiver receiver;
     receiver.socket.setIdleTimeout(1);
     const quint16 port = freeLoopbackPort();
     Listener::startListening(receiver.socket, QString::number(port));
     const auto client = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
 
     // A byte every 400 ms keeps a connection with a one-second time-out alive past that second.
     for (int i = 0; i < 5; ++i) {
@@ -543,25 +606,25 @@ void TestWinsock::idleTimeoutCountsFromTheLastArrival()
         QTest::qWait(400);
     }
     QCOMPARE(receiver.peerCloses, 0);
-    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Connected);
     QTRY_COMPARE_WITH_TIMEOUT(receiver.arrivals.size(), 5, Timeout);
 
     // Silence: it is let go as if it had closed, once, and the next peer gets in.
     QTRY_COMPARE_WITH_TIMEOUT(receiver.peerCloses, 1, Timeout);
-    QCOMPARE(receiver.socket.State(), Winsock::StateListening);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Listening);
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, Timeout);
     const auto next = connectClient(port);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.State(), Winsock::StateConnected, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.socket.state(), CommandSocket::State::Connected, Timeout);
     QCOMPARE(receiver.peerCloses, 1);
 
     // Turned off, a silent peer stays.
     receiver.socket.setIdleTimeout(0);
     QTest::qWait(1500);
-    QCOMPARE(receiver.socket.State(), Winsock::StateConnected);
+    QCOMPARE(receiver.socket.state(), CommandSocket::State::Connected);
     QCOMPARE(receiver.peerCloses, 1);
 }
 
-void TestWinsock::keepAliveFromTheEnvironment_data()
+void TestCommandSocket::keepAliveFromTheEnvironment_data()
 {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("idle");
@@ -573,7 +636,7 @@ void TestWinsock::keepAliveFromTheEnvironment_data()
     QTest::newRow("letters") << QByteArray("soon") << 60 << 10;
 }
 
-void TestWinsock::keepAliveFromTheEnvironment()
+void TestCommandSocket::keepAliveFromTheEnvironment()
 {
     QFETCH(QByteArray, value);
     QFETCH(int, idle);
@@ -583,14 +646,14 @@ void TestWinsock::keepAliveFromTheEnvironment()
         qunsetenv(name.constData());
     else
         qputenv(name.constData(), value);
-    const Winsock::KeepAlive keepAlive = Winsock::defaultKeepAlive();
+    const CommandSocket::KeepAlive keepAlive = CommandSocket::defaultKeepAlive();
     qunsetenv(name.constData());
     QCOMPARE(keepAlive.idleSeconds, idle);
     QCOMPARE(keepAlive.intervalSeconds, interval);
     QCOMPARE(keepAlive.probes, 5);
     // Whatever the tuning, a vanished peer is given up within two minutes by default.
-    QVERIFY(Winsock::KeepAlive{}.totalSeconds() <= 120);
+    QVERIFY(CommandSocket::KeepAlive{}.totalSeconds() <= 120);
 }
 
-QTEST_GUILESS_MAIN(TestWinsock)
-#include "tst_winsock.moc"
+QTEST_GUILESS_MAIN(TestCommandSocket)
+#include "tst_commandsocket.moc"
