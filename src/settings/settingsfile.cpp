@@ -16,18 +16,15 @@ std::atomic<std::uint64_t> replaces{0};
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path))
 {
-    QFile file(m_path);
-    if (!file.exists())
+    DurableFile::ReadResult read = DurableFile::read(m_path);
+    if (read.status == DurableFile::ReadResult::Status::Missing)
         return;
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    if (read.status == DurableFile::ReadResult::Status::Failed) {
         m_readable = false;
-        qCWarning(lcSettings).noquote() << "cannot read the settings file" << m_path << "-" << file.errorString();
+        qCWarning(lcSettings).noquote() << "cannot read the settings file" << m_path << "-" << read.error;
         return;
     }
-    m_document = IniText::Document(std::move(text));
+    m_document = IniText::Document(std::move(read.data));
 }
 
 QString SettingsFile::value(const QString &section, const QString &key, const QString &defaultValue) const
@@ -53,8 +50,7 @@ bool SettingsFile::commit()
         qCWarning(lcSettings).noquote() << "settings not saved: the file" << m_path << "could not be read whole";
         return false;
     }
-    if (!QFile::exists(m_path))
-        SettingsLocation::prepareFolderFor(m_path); // the user's configuration folder, on the first write
+    SettingsLocation::prepareFolderFor(m_path); // the user's configuration folder, on the first write
     const DurableFile::Result result = DurableFile::replace(m_path, m_document.text());
     if (!result.written) {
         qCWarning(lcSettings).noquote() << "cannot write the settings file" << m_path << "-" << result.error;
