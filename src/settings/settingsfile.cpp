@@ -1,6 +1,7 @@
 #include "settings/settingsfile.h"
 
 #include "settings/durablefile.h"
+#include "settings/logtext.h"
 #include "settings/settingslocation.h"
 #include "settings/settingslog.h"
 
@@ -21,7 +22,8 @@ SettingsFile::SettingsFile(QString path) : m_path(std::move(path))
         return;
     if (read.status == DurableFile::ReadResult::Status::Failed) {
         m_readable = false;
-        qCWarning(lcSettings).noquote() << "cannot read the settings file" << m_path << "-" << read.error;
+        qCWarning(lcSettings).noquote() << "cannot read the settings file" << LogText::escaped(m_path) << "-"
+                                   << LogText::escaped(read.error);
         return;
     }
     m_document = IniText::Document(std::move(read.data));
@@ -47,19 +49,22 @@ bool SettingsFile::commit()
     if (!m_dirty)
         return true;
     if (!m_readable) {
-        qCWarning(lcSettings).noquote() << "settings not saved: the file" << m_path << "could not be read whole";
+        qCWarning(lcSettings).noquote() << "settings not saved: the file" << LogText::escaped(m_path)
+                                   << "could not be read whole";
         return false;
     }
     SettingsLocation::prepareFolderFor(m_path); // the user's configuration folder, on the first write
     const DurableFile::Result result = DurableFile::replace(m_path, m_document.text());
     if (!result.written) {
-        qCWarning(lcSettings).noquote() << "cannot write the settings file" << m_path << "-" << result.error;
+        qCWarning(lcSettings).noquote() << "cannot write the settings file" << LogText::escaped(m_path) << "-"
+                                   << LogText::escaped(result.error);
         return false;
     }
     ++replaces;
     m_dirty = false;
     if (!result.error.isEmpty())
-        qCWarning(lcSettings).noquote() << "settings file" << m_path << "written, but" << result.error;
+        qCWarning(lcSettings).noquote() << "settings file" << LogText::escaped(m_path) << "written, but"
+                                   << LogText::escaped(result.error);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "settings/settingslocation.h"
 
+#include "settings/logtext.h"
 #include "settings/settingslog.h"
 
 #include <QCoreApplication>
@@ -147,7 +148,7 @@ void prepareFolderFor(const QString &file)
         return;
     const QString folder = chosen().location.folder;
     if (!folder.isEmpty() && !QFileInfo::exists(folder) && !QDir().mkpath(folder))
-        qCWarning(lcSettings).noquote() << "cannot create the settings folder" << folder;
+        qCWarning(lcSettings).noquote() << "cannot create the settings folder" << LogText::escaped(folder);
 }
 
 } // namespace SettingsLocation
