@@ -55,7 +55,8 @@ std::optional<int> apply(const QStringList &arguments)
         return 1;
     }
     qCInfo(lcDesktop).noquote() << "Quorvantel" << QCoreApplication::applicationVersion() << "starting, pid"
-                                << QCoreApplication::applicationPid() << "- settings file:" << LogText::escaped(settings);
+                                << QCoreApplication::applicationPid()
+                                << "- settings file:" << LogText::escaped(settings);
 
     return std::nullopt;
 }

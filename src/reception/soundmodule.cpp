@@ -76,8 +76,8 @@ public:
         stop(); // a new acceptance cuts off the sound still playing, whether or not this one plays
         const QString reason = start(filePath);
         if (!reason.isEmpty())
-            qCWarning(lcReception).noquote() << "Sound" << LogText::escaped(filePath) << "not played:"
-                                             << LogText::escaped(reason);
+            qCWarning(lcReception).noquote()
+                << "Sound" << LogText::escaped(filePath) << "not played:" << LogText::escaped(reason);
     }
 
 private:
@@ -95,8 +95,8 @@ private:
             return decoded.error;
         const WavFile::Sound &sound = *decoded.sound;
         if (sound.truncated)
-            qCWarning(lcReception).noquote() << "Sound" << LogText::escaped(filePath)
-                                             << "is truncated; playing what it holds";
+            qCWarning(lcReception).noquote()
+                << "Sound" << LogText::escaped(filePath) << "is truncated; playing what it holds";
 
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())

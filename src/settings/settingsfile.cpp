@@ -23,7 +23,7 @@ SettingsFile::SettingsFile(QString path) : m_path(std::move(path))
     if (read.status == DurableFile::ReadResult::Status::Failed) {
         m_readable = false;
         qCWarning(lcSettings).noquote() << "cannot read the settings file" << LogText::escaped(m_path) << "-"
-                                   << LogText::escaped(read.error);
+                                        << LogText::escaped(read.error);
         return;
     }
     m_document = IniText::Document(std::move(read.data));
@@ -50,21 +50,21 @@ bool SettingsFile::commit()
         return true;
     if (!m_readable) {
         qCWarning(lcSettings).noquote() << "settings not saved: the file" << LogText::escaped(m_path)
-                                   << "could not be read whole";
+                                        << "could not be read whole";
         return false;
     }
     SettingsLocation::prepareFolderFor(m_path); // the user's configuration folder, on the first write
     const DurableFile::Result result = DurableFile::replace(m_path, m_document.text());
     if (!result.written) {
         qCWarning(lcSettings).noquote() << "cannot write the settings file" << LogText::escaped(m_path) << "-"
-                                   << LogText::escaped(result.error);
+                                        << LogText::escaped(result.error);
         return false;
     }
     ++replaces;
     m_dirty = false;
     if (!result.error.isEmpty())
         qCWarning(lcSettings).noquote() << "settings file" << LogText::escaped(m_path) << "written, but"
-                                   << LogText::escaped(result.error);
+                                        << LogText::escaped(result.error);
     return true;
 }
 
