@@ -7,6 +7,8 @@
 // file that its owner made read-only as it is. The attacks run as root against an unprivileged user
 // (uid 65534, dropped with setpriv).
 
+#include "support/codesinmemory.h"
+#include "support/folderattack.h"
 #include "support/rawclient.h"
 #include "support/receiverharness.h"
 
@@ -20,18 +22,16 @@
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
+constexpr uid_t Nobody = FolderAttack::Attacker;
 
 QByteArray encoded(const QString &path)
 {
-    return QFile::encodeName(path);
+    return FolderAttack::encoded(path);
 }
 
 QStringList entries(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
+    return FolderAttack::entries(folder);
 }
 
 } // namespace
@@ -96,14 +96,9 @@ private slots:
         receiver.captureErrors();
         QVERIFY(receiver.start(port));
 
-        QVERIFY(receiver.send(KnownFrames::remote3Now(0, 1)));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker(1)), 10000);
-        auto client = receiver.openConnection();
-        QVERIFY(client);
-        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(1, 1)));
-        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(2, 2)));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker(3)), 10000);
-        QVERIFY(!QFileInfo::exists(marker(2)));
+        verifyCodesKeptInMemory(receiver, marker);
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(readWholeFile(receiver.iniPath()), settings);
         struct stat info {
@@ -124,16 +119,9 @@ private slots:
             QSKIP("the attack needs root as the receiver and another user as the attacker");
         if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             QSKIP("setpriv is missing");
-        QTemporaryDir base;
-        QVERIFY(::chmod(encoded(base.path()).constData(), 0755) == 0);
-        const QString victim = base.filePath(QStringLiteral("victim"));
-        const QString attic = base.filePath(QStringLiteral("attic"));
-        const QString settings = attic + QStringLiteral("/settings");
-        const QString stop = base.filePath(QStringLiteral("stop"));
-        QVERIFY(QDir().mkpath(victim) && QDir().mkpath(settings));
-        QVERIFY(writeWholeFile(victim + QStringLiteral("/ld.so.preload"), "root's\n"));
-        QVERIFY(::chown(encoded(attic).constData(), Nobody, Nobody) == 0);
-        const QString ini = settings + QStringLiteral("/Quorvantel.ini");
+        FolderAttack scene;
+        QVERIFY(scene.isValid());
+        const QString ini = scene.settings() + QStringLiteral("/Quorvantel.ini");
 
         ReceiverHarness receiver;
         QVERIFY(receiver.isValid());
@@ -144,15 +132,11 @@ private slots:
         QVERIFY(receiver.start(port));
 
         QProcess attacker;
-        attacker.start(QStringLiteral("setpriv"),
-                       {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                        QStringLiteral("--clear-groups"), QStringLiteral("sh"), QStringLiteral("-c"),
-                        QStringLiteral("cd '%1' || exit 1; i=0; while [ ! -e '%3' ] && [ $i -lt 200000 ]; do "
-                                       "i=$((i+1)); mv settings settings.real && ln -sfn '%2' settings; "
-                                       "rm -f settings; mv settings.real settings; done")
-                            .arg(attic, victim, stop)});
-        QVERIFY(attacker.waitForStarted(5000));
-
+        QVERIFY(scene.startAttacker(attacker, QStringLiteral("cd attic || exit 1; i=0; "
+                                                             "while [ ! -e ../stop ] && [ $i -lt 200000 ]; do "
+                                                             "i=$((i+1)); mv settings settings.real && "
+                                                             "ln -sfn ../victim settings; rm -f settings; "
+                                                             "mv settings.real settings; done")));
         constexpr int Frames = 40;
         RawConnection client;
         for (int code = 1; code <= Frames; ++code) {
@@ -161,15 +145,14 @@ private slots:
             });
             QVERIFY2(taken, qPrintable(QStringLiteral("frame %1 not taken").arg(code)));
         }
-        QVERIFY(writeWholeFile(stop, "stop\n"));
+        QVERIFY(writeWholeFile(scene.path(QStringLiteral("stop")), "stop\n"));
         QVERIFY(attacker.waitForFinished(30000));
         QCOMPARE(attacker.exitCode(), 0);
         receiver.stop();
 
-        QCOMPARE(entries(victim), QStringList{QStringLiteral("ld.so.preload")});
-        QCOMPARE(readWholeFile(victim + QStringLiteral("/ld.so.preload")), QByteArray("root's\n"));
-        QCOMPARE(entries(attic), QStringList{QStringLiteral("settings")});
-        QCOMPARE(entries(settings), QStringList{QStringLiteral("Quorvantel.ini")});
+        QVERIFY(scene.victimUntouched());
+        QCOMPARE(entries(scene.attic()), QStringList{QStringLiteral("settings")});
+        QCOMPARE(entries(scene.settings()), QStringList{QStringLiteral("Quorvantel.ini")});
         QCOMPARE(IniText::value(readWholeFile(ini), QStringLiteral("Rolling Code"), QStringLiteral("003")),
                  QString::number(Frames + 1));
     }

@@ -7,6 +7,7 @@
 // folder on its path for links while root writes.
 
 #include "settings/settingsfolder.h"
+#include "support/folderattack.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -21,11 +22,11 @@
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
+constexpr uid_t Nobody = FolderAttack::Attacker;
 
 QByteArray encoded(const QString &path)
 {
-    return QFile::encodeName(path);
+    return FolderAttack::encoded(path);
 }
 
 struct stat statOf(const QString &path)
@@ -38,18 +39,7 @@ struct stat statOf(const QString &path)
 
 QStringList entries(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
-// Runs a shell script as the unprivileged user; the caller waits for it.
-bool startAsNobody(QProcess &process, const QString &script)
-{
-    process.start(QStringLiteral("setpriv"),
-                  {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                   QStringLiteral("sh"), QStringLiteral("-c"), script});
-    return process.waitForStarted(5000);
+    return FolderAttack::entries(folder);
 }
 
 } // namespace
@@ -201,30 +191,22 @@ private slots:
             QSKIP("the attack needs root as the writer and another user as the attacker");
         if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             QSKIP("setpriv is missing");
-        QTemporaryDir base;
-        QVERIFY(::chmod(encoded(base.path()).constData(), 0755) == 0);
-        const QString victim = base.filePath(QStringLiteral("victim"));
-        const QString attic = base.filePath(QStringLiteral("attic"));
-        const QString settings = attic + QStringLiteral("/settings");
-        QVERIFY(QDir().mkpath(victim) && QDir().mkpath(settings));
-        QVERIFY(writeWholeFile(victim + QStringLiteral("/ld.so.preload"), "root's\n"));
-        QVERIFY(::chmod(encoded(victim + QStringLiteral("/ld.so.preload")).constData(), 0600) == 0);
-        QVERIFY(writeWholeFile(settings + QStringLiteral("/Quorvantel.ini"), "[Quorvantel]\n"));
-        for (const QString &path : {attic, settings})
-            QVERIFY(::chown(encoded(path).constData(), Nobody, Nobody) == 0);
-        const QStringList victimBefore = entries(victim);
+        FolderAttack scene;
+        QVERIFY(scene.isValid());
+        const QString ini = scene.settings() + QStringLiteral("/Quorvantel.ini");
+        QVERIFY(writeWholeFile(ini, "[Quorvantel]\n"));
+        QVERIFY(::chown(encoded(scene.settings()).constData(), Nobody, Nobody) == 0);
 
-        const SettingsFolder folder = SettingsFolder::open(settings);
+        const SettingsFolder folder = SettingsFolder::open(scene.settings());
         QVERIFY(folder.isOpen());
         QProcess attacker;
-        const QString script =
-            QStringLiteral("cd '%1' || exit 1; i=0; while [ $i -lt 400 ]; do i=$((i+1)); "
-                           "echo mine > settings/swap.tmp; mv -f settings/swap.tmp settings/Quorvantel.ini; "
-                           "mv settings settings.real && ln -sfn '%2' settings; "
-                           "rm -f settings; mv settings.real settings; "
-                           "ln -sfn '%2/ld.so.preload' settings/Quorvantel.ini; done")
-                .arg(attic, victim);
-        QVERIFY(startAsNobody(attacker, script));
+        QVERIFY(scene.startAttacker(
+            attacker, QStringLiteral("cd attic || exit 1; i=0; while [ $i -lt 400 ]; do i=$((i+1)); "
+                                     "echo mine > settings/swap.tmp; "
+                                     "mv -f settings/swap.tmp settings/Quorvantel.ini; "
+                                     "mv settings settings.real && ln -sfn ../victim settings; "
+                                     "rm -f settings; mv settings.real settings; "
+                                     "ln -sfn ../../victim/ld.so.preload settings/Quorvantel.ini; done")));
         int written = 0;
         for (int round = 0; attacker.state() != QProcess::NotRunning && round < 20000; ++round)
             written += folder
@@ -234,20 +216,16 @@ private slots:
         QVERIFY(attacker.waitForFinished(60000));
         QCOMPARE(attacker.exitCode(), 0);
 
-        QCOMPARE(entries(victim), victimBefore);
-        QCOMPARE(readWholeFile(victim + QStringLiteral("/ld.so.preload")), QByteArray("root's\n"));
-        const struct stat secret = statOf(victim + QStringLiteral("/ld.so.preload"));
-        QCOMPARE(secret.st_uid, 0u);
-        QCOMPARE(secret.st_mode & 07777, 0600u);
+        QVERIFY(scene.victimUntouched());
         // No temporary file left in the folder, whatever name the attacker left it under.
-        for (const QString &name : entries(attic))
-            for (const QString &entry : entries(attic + QLatin1Char('/') + name))
+        for (const QString &name : entries(scene.attic()))
+            for (const QString &entry : entries(scene.attic() + QLatin1Char('/') + name))
                 QVERIFY2(!entry.startsWith(QLatin1String("Quorvantel.ini.")), qPrintable(entry));
         qInfo("%d of the writes landed while the attacker swapped", written);
         // Once the attacker stops, the writes go on in the folder that was opened.
-        QFile::remove(settings + QStringLiteral("/Quorvantel.ini"));
+        QFile::remove(ini);
         QVERIFY(folder.replace(QStringLiteral("Quorvantel.ini"), "last\n"));
-        QCOMPARE(readWholeFile(settings + QStringLiteral("/Quorvantel.ini")), QByteArray("last\n"));
+        QCOMPARE(readWholeFile(ini), QByteArray("last\n"));
     }
 };
 
