@@ -2,8 +2,6 @@
 
 #include "settings/settingslocation.h"
 
-#include <QFileInfo>
-
 namespace DurableFile {
 
 namespace {
@@ -51,9 +49,6 @@ ReadResult read(const QString &path)
     const SettingsFolder *folder = place.folder();
     if (!folder)
         return {ReadResult::Status::Failed, {}, place.error};
-    // A folder that does not exist holds no file: as missing as the file itself.
-    if (!folder->isOpen() && !QFileInfo::exists(folder->path()))
-        return {ReadResult::Status::Missing, {}, {}};
     return folder->read(place.name);
 }
 

@@ -283,7 +283,8 @@ SettingsFolder::~SettingsFolder()
 }
 
 SettingsFolder::SettingsFolder(SettingsFolder &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
+    : m_fd(std::exchange(other.m_fd, -1)), m_missing(other.m_missing), m_path(std::move(other.m_path)),
+      m_error(std::move(other.m_error))
 {
 }
 
@@ -293,6 +294,7 @@ SettingsFolder &SettingsFolder::operator=(SettingsFolder &&other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_missing = other.m_missing;
         m_path = std::move(other.m_path);
         m_error = std::move(other.m_error);
     }
@@ -304,8 +306,10 @@ SettingsFolder SettingsFolder::open(const QString &path)
     SettingsFolder folder;
     folder.m_path = path;
     folder.m_fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder.m_fd < 0)
+    if (folder.m_fd < 0) {
+        folder.m_missing = errno == ENOENT;
         folder.m_error = QStringLiteral("cannot open the folder %1: %2").arg(path, systemError(errno));
+    }
     return folder;
 }
 
@@ -328,8 +332,9 @@ QString SettingsFolder::whoElseCanWrite() const
 
 SettingsFolder::ReadResult SettingsFolder::read(const QString &name) const
 {
-    if (m_fd < 0)
-        return {ReadResult::Status::Failed, {}, m_error};
+    if (m_fd < 0) // a folder that does not exist holds no file
+        return {
+            m_missing ? ReadResult::Status::Missing : ReadResult::Status::Failed, {}, m_missing ? QString() : m_error};
     const int fd = ::openat(m_fd, encoded(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;

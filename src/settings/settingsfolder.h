@@ -69,7 +69,8 @@ public:
     // else can (another owner, a group with other members, every user; sticky or not), in words.
     QString whoElseCanWrite() const;
 
-    // The whole file name in this folder. A name that is a symbolic link, or not a regular file, fails.
+    // The whole file name in this folder; Missing also when the folder does not exist. A name that is
+    // a symbolic link, or not a regular file, fails.
     ReadResult read(const QString &name) const;
 
     // Replaces file name in this folder with data so that a crash or power cut at any moment leaves
@@ -83,6 +84,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_missing = false; // not opened because it does not exist
     QString m_path;
     QString m_error;
 };

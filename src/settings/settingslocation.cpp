@@ -119,9 +119,16 @@ QString startupRefusal()
 
 HeldFolder heldFolderFor(const QString &file)
 {
-    Chosen &current = chosen();
-    if (file.isEmpty() || file != current.file)
+    if (file.isEmpty() || file != chosen().file)
         return {};
+    return besideSettings(chosen().location.name);
+}
+
+HeldFolder besideSettings(const QString &name)
+{
+    Chosen &current = chosen();
+    if (current.file.isEmpty())
+        return {nullptr, {}, QStringLiteral("no settings file chosen")};
     if (!current.location.error.isEmpty())
         return {nullptr, {}, current.location.error};
     if (!current.folder.isOpen()) {
@@ -139,7 +146,7 @@ HeldFolder heldFolderFor(const QString &file)
         }
         current.checked = true;
     }
-    return {&current.folder, current.location.name, {}};
+    return {&current.folder, name, {}};
 }
 
 void prepareFolderFor(const QString &file)

@@ -56,6 +56,12 @@ struct HeldFolder {
 };
 HeldFolder heldFolderFor(const QString &file);
 
+// The same folder for another file beside the settings file (the keys file), with its checks:
+//   const auto held = SettingsLocation::besideSettings(u"Quorvantel.keys"_s);
+//   held.folder ? held.folder->replace(held.name, bytes, {0600}) : /* held.error says why */;
+// A folder that is not open (it does not exist yet) reads every file as missing and refuses writes.
+HeldFolder besideSettings(const QString &name);
+
 // Before a write of a file that does not exist yet: makes the chosen file's folder when it may be
 // made. Any other file, and a folder that may not be made, are left to fail as they would.
 void prepareFolderFor(const QString &file);

@@ -7,12 +7,14 @@
 // folder on its path for links while root writes.
 
 #include "settings/settingsfolder.h"
+#include "settings/settingslocation.h"
 #include "support/folderattack.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +77,30 @@ private slots:
         QVERIFY(::chmod(encoded(dir.filePath(QStringLiteral("k.keys"))).constData(), 0644) == 0);
         QVERIFY(folder.replace(QStringLiteral("k.keys"), "again\n", secret));
         QCOMPARE(statOf(dir.filePath(QStringLiteral("k.keys"))).st_mode & 07777, 0600u);
+    }
+
+    // A keys file beside the settings file goes through the settings file's folder and its checks.
+    void keysFileBesideTheSettings()
+    {
+        QTemporaryDir dir;
+        SettingsLocation::setCurrentFile(dir.filePath(QStringLiteral("Quorvantel.ini")));
+        const auto forget = qScopeGuard([] { SettingsLocation::setCurrentFile(QString()); });
+        QVERIFY(SettingsLocation::startupRefusal().isEmpty());
+        const SettingsLocation::HeldFolder held = SettingsLocation::besideSettings(QStringLiteral("Quorvantel.keys"));
+        QVERIFY2(held.folder, qPrintable(held.error));
+        QCOMPARE(held.folder->read(held.name).status, SettingsFolder::ReadResult::Status::Missing);
+        QVERIFY(held.folder->replace(held.name, "003=key\n", {0600}));
+        QCOMPARE(readWholeFile(dir.filePath(QStringLiteral("Quorvantel.keys"))), QByteArray("003=key\n"));
+        QCOMPARE(statOf(dir.filePath(QStringLiteral("Quorvantel.keys"))).st_mode & 07777, 0600u);
+
+        // The same folder open to every user: refused at start-up, and for the keys file.
+        QVERIFY(::chmod(encoded(dir.path()).constData(), 0777) == 0);
+        SettingsLocation::setCurrentFile(dir.filePath(QStringLiteral("Quorvantel.ini")));
+        QVERIFY(SettingsLocation::startupRefusal().contains(QLatin1String("every user")));
+        SettingsLocation::setCurrentFile(dir.filePath(QStringLiteral("nuova/Quorvantel.ini")), true);
+        QVERIFY(SettingsLocation::startupRefusal().isEmpty()); // made by the first write, examined then
+        SettingsLocation::prepareFolderFor(dir.filePath(QStringLiteral("nuova/Quorvantel.ini")));
+        QVERIFY(SettingsLocation::besideSettings(QStringLiteral("Quorvantel.keys")).folder);
     }
 
     // Its owner made it read-only: not replaced, byte for byte and mode as it was, and said so.
