@@ -45,11 +45,6 @@ QString name(const QString &text)
     return fromUtf8(trimBlanks(text.toUtf8()));
 }
 
-bool same(const QString &a, const QString &b)
-{
-    return name(a).compare(name(b), Qt::CaseInsensitive) == 0;
-}
-
 // What reading gives for a value that was written: line breaks as blanks, blanks around it dropped,
 // enclosing double quotes dropped, at most 254 characters.
 QString expectedReading(const QString &written)
@@ -106,10 +101,15 @@ Names namesIn(const QByteArray &text)
 // cost one per pair of names.
 QList<std::pair<QString, QString>> comparedPairs(const Names &names, const QString &key)
 {
+    static const QList<std::pair<QString, QString>> fixedPairs = [] {
+        QList<std::pair<QString, QString>> fixed;
+        for (const char *section : {"Quorvantel", "Rolling Code", "Nuova"})
+            for (const char *name : {"Porta", "001", "CHN1"})
+                fixed.append({QString::fromLatin1(section), QString::fromLatin1(name)});
+        return fixed;
+    }();
     QList<std::pair<QString, QString>> pairs = names.pairs;
-    for (const char *section : {"Quorvantel", "Rolling Code", "Nuova"})
-        for (const char *fixed : {"Porta", "001", "CHN1"})
-            pairs.append({QString::fromLatin1(section), QString::fromLatin1(fixed)});
+    pairs += fixedPairs;
     for (const QString &section : names.sections)
         pairs.append({section, key});
     return pairs;
@@ -142,15 +142,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         value = fromUtf8(text.mid(from, (hash >> 24) % 300));
     }
 
-    const QByteArray after = IniText::withValue(text, section, key, value);
+    // Each text is parsed once, and every name is looked up in that parse: an input costs a handful
+    // of parses, not two for every pair of names. The parse of the text is edited from here on.
+    const IniText::Document before(text);
+    IniText::Document document = before;
+    const bool stored = document.setValue(section, key, value);
+    const QByteArray after = document.text();
     if (!IniText::isStorable(section, key)) {
-        checkInvariant(after == text, "a refused write changes nothing");
+        checkInvariant(!stored && after == text, "a refused write changes nothing");
         return 0;
     }
-
-    // Each text is parsed once, and every name is looked up in that parse: an input costs a handful
-    // of parses, not two for every pair of names.
-    const IniText::Document before(text);
+    checkInvariant(stored, "a storable write is made");
     const IniText::Document written(after);
 
     // The write reads back as the rules transform it, and writing it again changes nothing.
@@ -174,8 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Every other value reads as before.
     const QList<std::pair<QString, QString>> pairs = comparedPairs(names, key);
+    const QString writtenSection = name(section);
+    const QString writtenKey = name(key);
     for (const auto &[otherSection, otherKey] : pairs) {
-        if (same(otherSection, section) && same(otherKey, key))
+        if (name(otherSection).compare(writtenSection, Qt::CaseInsensitive) == 0 &&
+            name(otherKey).compare(writtenKey, Qt::CaseInsensitive) == 0)
             continue;
         checkInvariant(written.value(otherSection, otherKey) == before.value(otherSection, otherKey),
                        "other values unchanged");
@@ -183,10 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // One parsed text edited several times (values that grow, shrink, and new keys) gives what editing
     // the text afresh each time gives, and reads as a fresh parse reads.
-    IniText::Document document = before;
-    QByteArray afresh = text;
+    QByteArray afresh = after;
     const QStringList values{value, QString(), value + value, QStringLiteral("x")};
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    for (qsizetype i = 1; i < values.size(); ++i) {
         const QString &editedKey = i % 2 == 0 ? key : names.keys.at(i % names.keys.size());
         document.setValue(section, editedKey, values.at(i));
         afresh = IniText::withValue(afresh, section, editedKey, values.at(i));
