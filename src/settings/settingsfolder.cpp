@@ -15,6 +15,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -322,7 +323,11 @@ QString SettingsFolder::whoElseCanWrite() const
     QStringList others;
     if (!isTrusted(info.st_uid))
         others << QStringLiteral("its owner %1").arg(userName(info.st_uid));
-    if ((info.st_mode & S_IWGRP) && groupHasOthers(info.st_gid))
+    // With an access control list the group bits are its mask: any user or group it names may write.
+    const bool listed = (info.st_mode & S_IWGRP) && ::fgetxattr(m_fd, "system.posix_acl_access", nullptr, 0) > 0;
+    if (listed)
+        others << QStringLiteral("the users and groups of its access control list");
+    else if ((info.st_mode & S_IWGRP) && groupHasOthers(info.st_gid))
         others << QStringLiteral("the members of group %1").arg(groupName(info.st_gid));
     if (info.st_mode & S_IWOTH)
         others << ((info.st_mode & S_ISVTX) ? QStringLiteral("every user (sticky or not, they may add links to it)")

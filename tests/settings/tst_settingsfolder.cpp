@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -178,6 +179,31 @@ private slots:
             QVERIFY2(answer.isEmpty(), qPrintable(answer));
         else
             QVERIFY2(answer.contains(who), qPrintable(answer));
+    }
+
+    // Another user named in the folder's access control list may write it, whatever its group.
+    void accessControlListNamesAnotherUser()
+    {
+        QTemporaryDir dir;
+        // The list as the kernel stores it: version 2, then (tag, permissions, id) sorted by tag.
+        struct Entry {
+            quint16 tag, permissions;
+            quint32 id;
+        };
+        const quint32 version = 2;
+        const Entry entries[] = {{0x01, 7, 0xFFFFFFFF},
+                                 {0x02, 7, Nobody},
+                                 {0x04, 5, 0xFFFFFFFF},
+                                 {0x10, 7, 0xFFFFFFFF},
+                                 {0x20, 5, 0xFFFFFFFF}};
+        QByteArray list(reinterpret_cast<const char *>(&version), sizeof version);
+        list.append(reinterpret_cast<const char *>(entries), sizeof entries);
+        if (::setxattr(encoded(dir.path()).constData(), "system.posix_acl_access", list.constData(),
+                       static_cast<size_t>(list.size()), 0) != 0)
+            QSKIP("this file system keeps no access control lists");
+        QCOMPARE(statOf(dir.path()).st_mode & 0070, 0070u); // the mask shows as the group's bits
+        const QString answer = SettingsFolder::open(dir.path()).whoElseCanWrite();
+        QVERIFY2(answer.contains(QLatin1String("access control list")), qPrintable(answer));
     }
 
     // A link is followed when its maker owns what it names, or is root; one planted by another user
