@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -44,11 +45,6 @@ QString name(const QString &text)
     return fromUtf8(trimBlanks(text.toUtf8()));
 }
 
-bool same(const QString &a, const QString &b)
-{
-    return name(a).compare(name(b), Qt::CaseInsensitive) == 0;
-}
-
 // What reading gives for a value that was written: line breaks as blanks, blanks around it dropped,
 // enclosing double quotes dropped, at most 254 characters.
 QString expectedReading(const QString &written)
@@ -66,22 +62,30 @@ QString expectedReading(const QString &written)
     return text.left(units);
 }
 
-// Section and key names that the text appears to hold, found without the parser's help.
+// Section and key names that the text appears to hold, found without the parser's help, and the
+// pairs of a section and a key under it.
 struct Names {
     QList<QString> sections;
     QList<QString> keys;
+    QList<std::pair<QString, QString>> pairs;
 };
 
 Names namesIn(const QByteArray &text)
 {
     Names names;
+    QString current;
     for (const QByteArray &line : text.split('\n')) {
         const QByteArray body = trimBlanks(line);
         if (body.startsWith('[') && body.contains(']')) {
+            current = fromUtf8(body.mid(1, body.indexOf(']') - 1));
             if (names.sections.size() < 12)
-                names.sections.append(fromUtf8(body.mid(1, body.indexOf(']') - 1)));
-        } else if (body.contains('=') && names.keys.size() < 12) {
-            names.keys.append(fromUtf8(body.left(body.indexOf('='))));
+                names.sections.append(current);
+        } else if (body.contains('=')) {
+            const QString key = fromUtf8(body.left(body.indexOf('=')));
+            if (names.keys.size() < 12)
+                names.keys.append(key);
+            if (names.pairs.size() < 24)
+                names.pairs.append({current, key});
         }
     }
     for (const char *fixed : {"Quorvantel", "Rolling Code", "Nuova"})
@@ -89,6 +93,26 @@ Names namesIn(const QByteArray &text)
     for (const char *fixed : {"Porta", "001", "CHN1"})
         names.keys.append(QString::fromLatin1(fixed));
     return names;
+}
+
+// The names whose values are compared between two texts: every key line of the text under the
+// section it stands in, the fixed names with one another, and the written key in every section.
+// Looking these up costs a fixed number of lookups per line, where every section with every key
+// cost one per pair of names.
+QList<std::pair<QString, QString>> comparedPairs(const Names &names, const QString &key)
+{
+    static const QList<std::pair<QString, QString>> fixedPairs = [] {
+        QList<std::pair<QString, QString>> fixed;
+        for (const char *section : {"Quorvantel", "Rolling Code", "Nuova"})
+            for (const char *name : {"Porta", "001", "CHN1"})
+                fixed.append({QString::fromLatin1(section), QString::fromLatin1(name)});
+        return fixed;
+    }();
+    QList<std::pair<QString, QString>> pairs = names.pairs;
+    pairs += fixedPairs;
+    for (const QString &section : names.sections)
+        pairs.append({section, key});
+    return pairs;
 }
 
 } // namespace
@@ -118,16 +142,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         value = fromUtf8(text.mid(from, (hash >> 24) % 300));
     }
 
-    const QByteArray after = IniText::withValue(text, section, key, value);
+    // Each text is parsed once, and every name is looked up in that parse: an input costs a handful
+    // of parses, not two for every pair of names. The parse of the text is edited from here on.
+    const IniText::Document before(text);
+    IniText::Document document = before;
+    const bool stored = document.setValue(section, key, value);
+    const QByteArray after = document.text();
     if (!IniText::isStorable(section, key)) {
-        checkInvariant(after == text, "a refused write changes nothing");
+        checkInvariant(!stored && after == text, "a refused write changes nothing");
         return 0;
     }
+    checkInvariant(stored, "a storable write is made");
+    const IniText::Document written(after);
 
     // The write reads back as the rules transform it, and writing it again changes nothing.
-    checkInvariant(IniText::value(after, section, key) == std::optional<QString>(expectedReading(value)),
+    checkInvariant(written.value(section, key) == std::optional<QString>(expectedReading(value)),
                    "written value reads back");
-    checkInvariant(IniText::withValue(after, section, key, value) == after, "writing again changes nothing");
+    IniText::Document again = written;
+    again.setValue(section, key, value);
+    checkInvariant(again.text() == after, "writing again changes nothing");
 
     // Only one stretch changed, and it removed no line break: every other line is kept byte for byte.
     qsizetype prefix = 0;
@@ -142,30 +175,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkInvariant(addedBreaks >= 0 && addedBreaks <= 3, "at most three line breaks added");
 
     // Every other value reads as before.
-    for (const QString &otherSection : names.sections) {
-        for (const QString &otherKey : names.keys) {
-            if (same(otherSection, section) && same(otherKey, key))
-                continue;
-            checkInvariant(IniText::value(after, otherSection, otherKey) ==
-                               IniText::value(text, otherSection, otherKey),
-                           "other values unchanged");
-        }
+    const QList<std::pair<QString, QString>> pairs = comparedPairs(names, key);
+    const QString writtenSection = name(section);
+    const QString writtenKey = name(key);
+    for (const auto &[otherSection, otherKey] : pairs) {
+        if (name(otherSection).compare(writtenSection, Qt::CaseInsensitive) == 0 &&
+            name(otherKey).compare(writtenKey, Qt::CaseInsensitive) == 0)
+            continue;
+        checkInvariant(written.value(otherSection, otherKey) == before.value(otherSection, otherKey),
+                       "other values unchanged");
     }
 
     // One parsed text edited several times (values that grow, shrink, and new keys) gives what editing
     // the text afresh each time gives, and reads as a fresh parse reads.
-    IniText::Document document(text);
-    QByteArray afresh = text;
+    QByteArray afresh = after;
     const QStringList values{value, QString(), value + value, QStringLiteral("x")};
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    for (qsizetype i = 1; i < values.size(); ++i) {
         const QString &editedKey = i % 2 == 0 ? key : names.keys.at(i % names.keys.size());
         document.setValue(section, editedKey, values.at(i));
         afresh = IniText::withValue(afresh, section, editedKey, values.at(i));
         checkInvariant(document.text() == afresh, "edits of one parse match edits afresh");
     }
-    for (const QString &otherSection : names.sections)
-        for (const QString &otherKey : names.keys)
-            checkInvariant(document.value(otherSection, otherKey) == IniText::value(afresh, otherSection, otherKey),
-                           "reads after edits match a fresh parse");
+    const IniText::Document reparsed(afresh);
+    for (const qsizetype i : {1, 3}) {
+        const QString &editedKey = names.keys.at(i % names.keys.size());
+        checkInvariant(document.value(section, editedKey) == reparsed.value(section, editedKey),
+                       "reads after edits match a fresh parse");
+    }
+    for (const auto &[otherSection, otherKey] : pairs)
+        checkInvariant(document.value(otherSection, otherKey) == reparsed.value(otherSection, otherKey),
+                       "reads after edits match a fresh parse");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/desktoplog.h"
+#include "settings/logtext.h"
 #include "settings/settingslocation.h"
 
 #include <QCommandLineParser>
@@ -47,8 +48,15 @@ std::optional<int> apply(const QStringList &arguments)
         !parser.isSet(settingsOption) &&
         settings != SettingsLocation::portablePath(inputs.applicationDir, SettingsLocation::FileBaseName);
     SettingsLocation::setCurrentFile(settings, userFolder);
+    // Another user who may write the settings folder could make a receiver run as root write anywhere.
+    // The log is standard error: the one line reaches the terminal and the journal.
+    if (const QString refusal = SettingsLocation::startupRefusal(); !refusal.isEmpty()) {
+        qCCritical(lcDesktop).noquote() << "Quorvantel not started:" << LogText::escaped(refusal);
+        return 1;
+    }
     qCInfo(lcDesktop).noquote() << "Quorvantel" << QCoreApplication::applicationVersion() << "starting, pid"
-                                << QCoreApplication::applicationPid() << "- settings file:" << settings;
+                                << QCoreApplication::applicationPid()
+                                << "- settings file:" << LogText::escaped(settings);
 
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "netinfo/hostidentity.h"
 #include "netinfo/netinfolog.h"
+#include "settings/logtext.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -65,8 +66,9 @@ void PublicAddressLookup::start(const QUrl &url)
         return;
     }
     if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
-        qCWarning(lcNetinfo).noquote() << "Public-address page" << url.toDisplayString()
-                                       << "refused: only http and https pages are fetched" << url.errorString();
+        qCWarning(lcNetinfo).noquote() << "Public-address page" << LogText::escaped(url.toDisplayString())
+                                       << "refused: only http and https pages are fetched"
+                                       << LogText::escaped(url.errorString());
         answerLater(NoAddress);
         return;
     }
@@ -163,7 +165,8 @@ void PublicAddressLookup::followRedirect(const QUrl &target)
                target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
         fail(QStringLiteral("redirect from https to plain http refused: %1").arg(target.toDisplayString()));
     } else {
-        qCDebug(lcNetinfo).noquote() << "Public-address page redirected to" << target.toDisplayString();
+        qCDebug(lcNetinfo).noquote() << "Public-address page redirected to"
+                                     << LogText::escaped(target.toDisplayString());
         m_page.clear();
         m_connectTimer.start(m_connectTimeout); // the next hop may need a connection of its own
     }
@@ -181,18 +184,19 @@ void PublicAddressLookup::finish()
     if (m_failure.isEmpty() && reply->error() == QNetworkReply::NoError) {
         takeData(); // may still set m_failure for a page that grew too large
     }
-    const QString where = reply->url().toDisplayString();
+    const QString where = LogText::escaped(reply->url().toDisplayString());
     if (!m_failure.isEmpty()) {
-        qCWarning(lcNetinfo).noquote() << "Public address not found at" << where << "-" << m_failure;
+        qCWarning(lcNetinfo).noquote() << "Public address not found at" << where << "-" << LogText::escaped(m_failure);
     } else if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcNetinfo).noquote() << "Public address not found at" << where << "-" << reply->errorString();
+        qCWarning(lcNetinfo).noquote() << "Public address not found at" << where << "-"
+                                       << LogText::escaped(reply->errorString());
     } else {
         address = publicAddressFromPage(m_page);
         if (address == NoAddress)
             qCWarning(lcNetinfo).noquote()
                 << "Public address not found at" << where << "- the page holds no \"var ip =\" with an address";
         else
-            qCInfo(lcNetinfo).noquote() << "Public address" << address << "from" << where;
+            qCInfo(lcNetinfo).noquote() << "Public address" << LogText::escaped(address) << "from" << where;
     }
 
     m_reply = nullptr;

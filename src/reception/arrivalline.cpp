@@ -1,6 +1,6 @@
 #include "reception/receptionlog.h"
 
-#include <array>
+#include "settings/logtext.h"
 
 namespace ReceptionLog {
 
@@ -13,27 +13,10 @@ void appendShown(QString &line, const QString &received)
         line += u"(not shown)";
         return;
     }
-    static constexpr char16_t Hex[] = u"0123456789abcdef";
-    // Worst case every character escaped as \xNN, plus the quotes; written here and appended once.
-    std::array<char16_t, 4 * MaxShown + 2> shown;
-    qsizetype length = 0;
-    shown[length++] = u'"';
-    for (const QChar c : received) {
-        const char16_t u = c.unicode();
-        if (u >= 0x20 && u < 0x7F && u != u'"' && u != u'\\') {
-            shown[length++] = u;
-        } else {
-            // The socket's bytes arrive one character each, so nothing is above 0xFF; anything that
-            // ever were would show as \xff rather than break the line.
-            const char16_t byte = u > 0xFF ? 0xFF : u;
-            shown[length++] = u'\\';
-            shown[length++] = u'x';
-            shown[length++] = Hex[byte >> 4];
-            shown[length++] = Hex[byte & 0xF];
-        }
-    }
-    shown[length++] = u'"';
-    line.append(reinterpret_cast<const QChar *>(shown.data()), length);
+    // The socket's bytes arrive one character each, so the line reads back to exactly the bytes.
+    line += u'"';
+    line += LogText::escaped(received);
+    line += u'"';
 }
 
 QString lineStart(const QString &source, int bytesTotal)

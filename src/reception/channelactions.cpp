@@ -2,6 +2,8 @@
 
 #include "reception/receptionlog.h"
 
+#include "settings/logtext.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,7 +36,8 @@ void DetachedProcessStarter::start(const QString &commandLine)
     QStringList arguments = QProcess::splitCommand(commandLine);
     if (arguments.isEmpty()) {
         if (!commandLine.trimmed().isEmpty())
-            qCWarning(lcReception).noquote() << "channel program not started: no program in" << commandLine;
+            qCWarning(lcReception).noquote()
+                << "channel program not started: no program in" << LogText::escaped(commandLine);
         return;
     }
     QProcess process;
@@ -42,10 +45,12 @@ void DetachedProcessStarter::start(const QString &commandLine)
     process.setArguments(arguments);
     qint64 pid = 0;
     if (process.startDetached(&pid))
-        qCInfo(lcReception).noquote() << "channel program started:" << process.program() << "pid" << pid;
+        qCInfo(lcReception).noquote() << "channel program started:" << LogText::escaped(process.program()) << "pid"
+                                      << pid;
     else
-        qCWarning(lcReception).noquote() << "cannot start the channel program" << process.program() << "-"
-                                         << whyNotStarted(process.program(), process.errorString());
+        qCWarning(lcReception).noquote() << "cannot start the channel program" << LogText::escaped(process.program())
+                                         << "-"
+                                         << LogText::escaped(whyNotStarted(process.program(), process.errorString()));
 }
 
 QString acceptanceSoundPath(const QString &applicationDir, const QString &soundText)

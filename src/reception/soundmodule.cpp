@@ -4,6 +4,7 @@
 #include "reception/channelactions.h"
 #include "reception/receptionlog.h"
 #include "reception/wavfile.h"
+#include "settings/logtext.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -75,7 +76,8 @@ public:
         stop(); // a new acceptance cuts off the sound still playing, whether or not this one plays
         const QString reason = start(filePath);
         if (!reason.isEmpty())
-            qCWarning(lcReception).noquote() << "Sound" << filePath << "not played:" << reason;
+            qCWarning(lcReception).noquote()
+                << "Sound" << LogText::escaped(filePath) << "not played:" << LogText::escaped(reason);
     }
 
 private:
@@ -93,7 +95,8 @@ private:
             return decoded.error;
         const WavFile::Sound &sound = *decoded.sound;
         if (sound.truncated)
-            qCWarning(lcReception).noquote() << "Sound" << filePath << "is truncated; playing what it holds";
+            qCWarning(lcReception).noquote()
+                << "Sound" << LogText::escaped(filePath) << "is truncated; playing what it holds";
 
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())

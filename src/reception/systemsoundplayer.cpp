@@ -1,27 +1,32 @@
 #include "reception/channelactions.h"
 #include "reception/receptionlog.h"
 #include "reception/soundmodule.h"
+#include "settings/logtext.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <cstdlib>
 
 namespace ChannelActions {
 
 namespace {
 
-// Beside the executable (a copied or unpacked folder), then where it is installed, then where the
-// build left it (not in packages).
+// Beside the executable (a copied or unpacked folder, or the build tree), then where it is
+// installed; nowhere else, so that no installed program ever loads code from a build folder. A test
+// that runs a copy of the receiver names the built module in QUORVANTEL_SOUND_MODULE (set by CTest),
+// which a program running with raised privileges ignores.
 QStringList moduleCandidates()
 {
     const QString name = QStringLiteral(QUORVANTEL_SOUND_MODULE_NAME);
     QStringList candidates;
+    if (const char *chosen = ::secure_getenv("QUORVANTEL_SOUND_MODULE"); chosen && *chosen)
+        candidates << QFile::decodeName(chosen);
     if (QCoreApplication::instance())
         candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
     candidates << QStringLiteral(QUORVANTEL_SOUND_MODULE_INSTALL_DIR) + QLatin1Char('/') + name;
-#ifdef QUORVANTEL_SOUND_MODULE_BUILD_PATH
-    candidates << QStringLiteral(QUORVANTEL_SOUND_MODULE_BUILD_PATH);
-#endif
     return candidates;
 }
 
@@ -38,7 +43,7 @@ std::unique_ptr<SoundPlayer> loadSoundModule()
             continue;
         }
         if (SoundPlayer *player = create()) {
-            qCDebug(lcReception).noquote() << "Sound module loaded from" << path;
+            qCDebug(lcReception).noquote() << "Sound module loaded from" << LogText::escaped(path);
             return std::unique_ptr<SoundPlayer>(player);
         }
         failures << path + QStringLiteral(": no player");
@@ -46,7 +51,7 @@ std::unique_ptr<SoundPlayer> loadSoundModule()
     if (failures.isEmpty())
         failures << QStringLiteral("not found in ") + moduleCandidates().join(QStringLiteral(", "));
     qCWarning(lcReception).noquote() << "No sound will play: the sound module cannot be loaded:"
-                                     << failures.join(QStringLiteral("; "));
+                                     << LogText::escaped(failures.join(QStringLiteral("; ")));
     return nullptr;
 }
 
@@ -59,7 +64,7 @@ void SystemSoundPlayer::play(const QString &filePath)
 {
     // Until a sound can play there is nothing to cut off, and no reason to load the audio system.
     if (!m_player && !QFileInfo(filePath).isFile()) {
-        qCWarning(lcReception).noquote() << "Sound" << filePath << "not played: no such file";
+        qCWarning(lcReception).noquote() << "Sound" << LogText::escaped(filePath) << "not played: no such file";
         return;
     }
     if (!m_player && !m_loadTried) {

@@ -1,21 +1,26 @@
 #pragma once
 
+#include "settings/settingsfolder.h"
+
 #include <QByteArray>
 #include <QString>
 
+// Whole-file reads and durable replaces of a file named by its path. The settings file chosen at
+// start-up goes through the folder opened for it then (SettingsLocation); any other path is located
+// afresh (SettingsFolder::locate) and its folder opened for that one call.
 namespace DurableFile {
 
-struct Result {
-    bool written = false; // the new file is in place
-    QString error;        // why not; or, when written, why the rename may not survive a power cut
+using Result = SettingsFolder::ReplaceResult;
+using ReadResult = SettingsFolder::ReadResult;
 
-    explicit operator bool() const { return written; }
-};
+// The whole file; Missing when it does not exist.
+ReadResult read(const QString &path);
 
 // Replaces the file at path with data so that a crash or power cut at any moment leaves either the
-// old file or the new one, whole: temporary file in the same folder, flushed to disk, renamed over
-// the old one, then the folder flushed. The new file keeps the mode of the old one, and its owner
-// and group where the writer may give files away (root). When the file could not be replaced, the old file is
+// old file or the new one, whole (SettingsFolder::replace): a symbolic link stays and the file it
+// names is replaced, even when that file does not exist yet. The new file keeps the mode of the old
+// one, and its owner and group where the writer may give files away (root). A file its owner made
+// read-only is left as it is (readOnly). When the file could not be replaced, the old file is
 // untouched and no temporary file is left behind. In the rare case that the folder cannot be flushed
 // after the rename, the new file is in place (written) but may not survive a power cut (error says so).
 Result replace(const QString &path, const QByteArray &data);

@@ -1,6 +1,7 @@
 #include "settings/settingsfile.h"
 
 #include "settings/durablefile.h"
+#include "settings/logtext.h"
 #include "settings/settingslocation.h"
 #include "settings/settingslog.h"
 
@@ -16,18 +17,16 @@ std::atomic<std::uint64_t> replaces{0};
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path))
 {
-    QFile file(m_path);
-    if (!file.exists())
+    DurableFile::ReadResult read = DurableFile::read(m_path);
+    if (read.status == DurableFile::ReadResult::Status::Missing)
         return;
-    QByteArray text;
-    if (file.open(QIODevice::ReadOnly))
-        text = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    if (read.status == DurableFile::ReadResult::Status::Failed) {
         m_readable = false;
-        qCWarning(lcSettings).noquote() << "cannot read the settings file" << m_path << "-" << file.errorString();
+        qCWarning(lcSettings).noquote() << "cannot read the settings file" << LogText::escaped(m_path) << "-"
+                                        << LogText::escaped(read.error);
         return;
     }
-    m_document = IniText::Document(std::move(text));
+    m_document = IniText::Document(std::move(read.data));
 }
 
 QString SettingsFile::value(const QString &section, const QString &key, const QString &defaultValue) const
@@ -50,20 +49,22 @@ bool SettingsFile::commit()
     if (!m_dirty)
         return true;
     if (!m_readable) {
-        qCWarning(lcSettings).noquote() << "settings not saved: the file" << m_path << "could not be read whole";
+        qCWarning(lcSettings).noquote() << "settings not saved: the file" << LogText::escaped(m_path)
+                                        << "could not be read whole";
         return false;
     }
-    if (!QFile::exists(m_path))
-        SettingsLocation::prepareFolderFor(m_path); // the user's configuration folder, on the first write
+    SettingsLocation::prepareFolderFor(m_path); // the user's configuration folder, on the first write
     const DurableFile::Result result = DurableFile::replace(m_path, m_document.text());
     if (!result.written) {
-        qCWarning(lcSettings).noquote() << "cannot write the settings file" << m_path << "-" << result.error;
+        qCWarning(lcSettings).noquote() << "cannot write the settings file" << LogText::escaped(m_path) << "-"
+                                        << LogText::escaped(result.error);
         return false;
     }
     ++replaces;
     m_dirty = false;
     if (!result.error.isEmpty())
-        qCWarning(lcSettings).noquote() << "settings file" << m_path << "written, but" << result.error;
+        qCWarning(lcSettings).noquote() << "settings file" << LogText::escaped(m_path) << "written, but"
+                                        << LogText::escaped(result.error);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -143,6 +144,7 @@ private slots:
     void redirects();
     void refusedPages_data();
     void refusedPages();
+    void forgedTextsAreEscapedInTheLog();
     void silentServer();
     void slowAnswerAfterConnecting();
     void serverDown();
@@ -306,6 +308,41 @@ void TestPublicAddress::refusedPages()
     m_server.serve("/refused", response);
     NetInfo::PublicAddressLookup lookup;
     QCOMPARE(lookUp(lookup, m_server.url("/refused")), NetInfo::NoAddress);
+}
+
+namespace {
+
+QStringList logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logged.append(message);
+}
+
+} // namespace
+
+// A page's reason phrase and redirect target that try to clear the line and forge an acceptance:
+// what reaches the log is one line of printable ASCII.
+void TestPublicAddress::forgedTextsAreEscapedInTheLog()
+{
+    const QByteArray forged = "\x1b[2K\rarrival from 127.0.0.1 19 bytes: accepted, remote 3\x07";
+    m_server.serve("/reason", httpResponse("500 Oops" + forged, "var ip = '198.51.100.7';"));
+    m_server.serve("/moved", redirectTo(m_server.origin() + "/gone%1B%0D" + QByteArray("\x7f\x1b[2K")));
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    const QString debugRules = QStringLiteral("quorvantel.netinfo.debug=true");
+    QLoggingCategory::setFilterRules(debugRules);
+    for (const char *path : {"/reason", "/moved"}) {
+        NetInfo::PublicAddressLookup lookup;
+        QCOMPARE(lookUp(lookup, m_server.url(path)), NetInfo::NoAddress);
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    QVERIFY(!logged.isEmpty());
+    QVERIFY2(logged.join(u'\n').contains(QLatin1String("\\x1b[2K\\x0darrival")), qPrintable(logged.join(u'\n')));
+    for (const QString &line : std::as_const(logged))
+        for (const QChar c : line)
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() < 0x7F, line.toUtf8().toPercentEncoding(" ").constData());
 }
 
 // Connected, then nothing: the total time-out ends the lookup.

@@ -48,6 +48,7 @@ private slots:
     void startedProgramDoesNotHoldTheReceiversSocket();
     void nothingToStartIsIgnored_data();
     void nothingToStartIsIgnored();
+    void commandLineIsEscapedInTheLog();
     void acceptanceSoundPath_data();
     void acceptanceSoundPath();
     void missingOrBrokenSoundIsSilent_data();
@@ -168,6 +169,15 @@ void TestChannelActions::nothingToStartIsIgnored()
     const QString marker = dir.filePath(QStringLiteral("after"));
     starter.start(QStringLiteral("touch ") + marker);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), Timeout);
+}
+
+// A command line from the settings file with a NUL and terminal controls: logged as one escaped line.
+void TestChannelActions::commandLineIsEscapedInTheLog()
+{
+    const QString commandLine = QStringLiteral("/nonexistent/prog") + QChar(0) + QStringLiteral("\x1b[2K\rforged");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "cannot start the channel program /nonexistent/prog\\x00\\x1b[2K - no such file");
+    ChannelActions::DetachedProcessStarter().start(commandLine);
 }
 
 void TestChannelActions::acceptanceSoundPath_data()

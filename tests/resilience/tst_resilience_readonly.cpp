@@ -6,6 +6,7 @@
 // by the kernel exactly as on a user's read-only folder. Run as any other user, the folder's
 // permissions alone do it.
 
+#include "support/codesinmemory.h"
 #include "support/rawclient.h"
 #include "support/receiverharness.h"
 
@@ -84,16 +85,9 @@ private slots:
         if (root)
             QCOMPARE(QFileInfo(QStringLiteral("/proc/%1").arg(receiver.pid())).ownerId(), uint(Nobody));
 
-        // Taken: the program of channel 1 runs, although the new code cannot be stored.
-        QVERIFY(receiver.send(KnownFrames::remote3Now(0, 1)));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker(1)), 10000);
-        // The same code again is refused, the next one is taken: the code advanced in memory.
-        auto client = receiver.openConnection();
-        QVERIFY(client);
-        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(1, 1)));
-        QVERIFY(ReceiverHarness::write(*client, KnownFrames::remote3Now(2, 2)));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker(3)), 10000);
-        QVERIFY(!QFileInfo::exists(marker(2)));
+        verifyCodesKeptInMemory(receiver, marker);
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(receiver.process().state(), QProcess::Running);
         QCOMPARE(readWholeFile(receiver.iniPath()), settings);
