@@ -70,6 +70,8 @@ void Frm_Ricevi::connectControls()
 
     for (QLineEdit *field : m_ui.inputFields())
         field->installEventFilter(this);
+    InputFields::keepToDigits(m_ui.Txt_Porta);
+    InputFields::keepToDigits(m_ui.Txt_NumeroD);
 
     connect(m_receiver.get(), &CommandReceiver::arrivalShown, m_ui.Lab_Dati, &QLabel::setText);
     connect(m_publicAddress.get(), &TCP_IP::PublicAddressLookup::answered, m_ui.Lab_IP[1], &QLabel::setText);
@@ -379,9 +381,6 @@ bool Frm_Ricevi::eventFilter(QObject *watched, QEvent *event)
 
     const auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    const bool numeric = field == m_ui.Txt_Porta || field == m_ui.Txt_NumeroD;
-    if (numeric && !enter)
-        return InputFields::dropsNumericKey(key->key(), key->text(), key->modifiers() & Qt::ControlModifier);
     if (!enter)
         return false;
 
