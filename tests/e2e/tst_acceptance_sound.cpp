@@ -173,6 +173,18 @@ bool codeReaches(ReceiverHarness &receiver, int code)
         10000);
 }
 
+// Presses of remote 3 from code `first` on, one connection each and well apart, so each tone is
+// heard whole; false when one was not accepted.
+bool pressWellApart(ReceiverHarness &receiver, int first, int count)
+{
+    for (int code = first; code < first + count; ++code) {
+        if (!receiver.send(KnownFrames::remote3Now(2, code)) || !codeReaches(receiver, code + 1))
+            return false;
+        QTest::qWait(1100);
+    }
+    return true;
+}
+
 // SIGTERM; the time the receiver took to end, -1 when it did not end cleanly within 5 s.
 qint64 terminate(ReceiverHarness &receiver)
 {
@@ -211,11 +223,7 @@ void TestAcceptanceSound::everyAcceptedFrameIsHeardAndANewOneCutsTheOld()
 
     // Ten acceptances, one connection each, well apart: ten whole tones.
     constexpr int Frames = 10;
-    for (int code = 1; code <= Frames; ++code) {
-        QVERIFY(receiver.send(KnownFrames::remote3Now(2, code)));
-        QVERIFY(codeReaches(receiver, code + 1));
-        QTest::qWait(1100);
-    }
+    QVERIFY(pressWellApart(receiver, 1, Frames));
     // A refused frame (a code already used) plays nothing.
     QVERIFY(receiver.send(KnownFrames::remote3Now(2, 3)));
     QTest::qWait(1200);
@@ -268,11 +276,7 @@ void TestAcceptanceSound::aFullSoundPathIsHeard()
     QVERIFY(!QFileInfo::exists(receiver.filePath(QStringLiteral("tone.wav"))));
 
     constexpr int Frames = 2;
-    for (int code = 1; code <= Frames; ++code) {
-        QVERIFY(receiver.send(KnownFrames::remote3Now(2, code)));
-        QVERIFY(codeReaches(receiver, code + 1));
-        QTest::qWait(1100);
-    }
+    QVERIFY(pressWellApart(receiver, 1, Frames));
     const QString seen = describe(burstsIn(server.recording()));
     QVERIFY2(burstsIn(server.recording()).size() == Frames,
              qPrintable(seen + QLatin1String("\n") + receiver.errorText()));
