@@ -77,8 +77,37 @@ private:
             return;
         // A clipboard without digits pastes nothing rather than only deleting the selection.
         const QString digits = digitsOnly(QGuiApplication::clipboard()->text(mode));
-        if (!digits.isEmpty())
-            m_field->insert(digits);
+        if (digits.isEmpty())
+            return;
+        startUndoStep();
+        m_field->insert(digits);
+        startUndoStep();
+    }
+
+    // A line edit undoes a paste as a step of its own, apart from the typing around it. Its insert()
+    // joins the typing; a cursor move is what separates steps, so the cursor steps aside and back,
+    // keeping the selection.
+    void startUndoStep()
+    {
+        const QString text = m_field->text();
+        if (text.isEmpty())
+            return;
+        const int cursor = m_field->cursorPosition();
+        const int selectionStart = m_field->selectionStart();
+        const int selectionLength = m_field->selectionLength();
+        if (cursor > 0) {
+            m_field->cursorBackward(false);
+            m_field->cursorForward(false);
+        } else {
+            m_field->cursorForward(false);
+            m_field->cursorBackward(false);
+        }
+        if (selectionLength > 0) {
+            if (cursor == selectionStart)
+                m_field->setSelection(selectionStart + selectionLength, -selectionLength);
+            else
+                m_field->setSelection(selectionStart, selectionLength);
+        }
     }
 
     // The field's own menu, its paste reduced to digits like the keyboard's. The paste entry is known
