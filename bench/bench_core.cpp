@@ -1,7 +1,7 @@
 // Core costs of the receiver: judging one frame, and one durable settings write beside a bare
 // durable write of a file of the same size (the floor any crash-safe write has to pay).
 #include "frame/commandframe.h"
-#include "settings/generale.h"
+#include "settings/receiversettings.h"
 #include "support/testsupport.h"
 
 #include <QByteArray>
@@ -46,11 +46,11 @@ QByteArray fullSettingsFile()
 {
     QByteArray text = "[Quorvantel]\nPorta=5001\nCHN1=/opt/luci/accendi\nCHN2=/opt/luci/spegni\nCHN3=xterm\nCHN4=\n"
                       "ID_Dis=4711\nSuono=campanello.wav\n[Telecomandi]\n";
-    for (int n = 1; n <= Generale::RemoteCount; ++n)
-        text += Generale::remoteKey(n).toLatin1() + '=' + (n % 3 ? '1' : '0') + '\n';
+    for (int n = 1; n <= ReceiverKeys::RemoteCount; ++n)
+        text += ReceiverKeys::remoteKey(n).toLatin1() + '=' + (n % 3 ? '1' : '0') + '\n';
     text += "[Rolling Code]\n";
-    for (int n = 1; n <= Generale::RemoteCount; ++n)
-        text += Generale::remoteKey(n).toLatin1() + '=' + QByteArray::number(1000 + 37 * n) + '\n';
+    for (int n = 1; n <= ReceiverKeys::RemoteCount; ++n)
+        text += ReceiverKeys::remoteKey(n).toLatin1() + '=' + QByteArray::number(1000 + 37 * n) + '\n';
     return text;
 }
 
@@ -64,8 +64,7 @@ void settingsWrite(benchmark::State &state)
     }
     std::int32_t code = 2;
     for (auto _ : state) {
-        if (Generale::WriteSetting(Generale::SectionRollingCode, QStringLiteral("003"), QString::number(code++),
-                                   path) == 0) {
+        if (writeSetting(ReceiverKeys::SectionRollingCode, QStringLiteral("003"), QString::number(code++), path) == 0) {
             state.SkipWithError("write refused");
             break;
         }

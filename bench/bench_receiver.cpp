@@ -7,6 +7,8 @@
 // - start-up to the port accepting, and resident memory after it, against a bare Qt Widgets program
 //   that shows a window with a label and listens (bench_receiver_bare_window);
 // - start-up with a 1 MB settings file (the same settings padded with blank lines) against the small file;
+// - the headless service quorvanteld: start-up to the port accepting and resident memory after it,
+//   against the bare listening QCoreApplication (bench_receiver_bare_reader);
 // - start-up while the name server never answers and a public-address page on a host name is
 //   configured, against the same start-up without the page (in a network namespace the bench makes;
 //   skipped with a message where it cannot);
@@ -18,8 +20,8 @@
 // - memory growth over 1,000,000 frames streamed back to back.
 
 #include "settings/durablefile.h"
-#include "settings/generale.h"
 #include "settings/initext.h"
+#include "settings/receiversettings.h"
 #include "settings/settingsfile.h"
 #include "support/rawclient.h"
 #include "support/receiverharness.h"
@@ -452,8 +454,8 @@ QByteArray fullSettingsFile(const QByteArray &receiverPart)
 {
     QByteArray text = receiverPart;
     text += "[Rolling Code]\n";
-    for (int n = 1; n <= Generale::RemoteCount; ++n)
-        text += Generale::remoteKey(n).toLatin1() + '=' + QByteArray::number(1000 + 37 * n) + '\n';
+    for (int n = 1; n <= ReceiverKeys::RemoteCount; ++n)
+        text += ReceiverKeys::remoteKey(n).toLatin1() + '=' + QByteArray::number(1000 + 37 * n) + '\n';
     return text;
 }
 
@@ -538,8 +540,10 @@ int main(int argc, char *argv[])
     }
 
     // Start-up, the three programs in turn.
-    Paired start;  // the receiver against the bare window
-    Paired padded; // the 1 MB file against the small one
+    Paired start;         // the receiver against the bare window
+    Paired padded;        // the 1 MB file against the small one
+    Paired headlessStart; // the headless service against the bare listening QCoreApplication
+    const QString headlessExe = QStringLiteral(QUORVANTEL_HEADLESS_EXE);
     for (int round = 0; round < StartRounds; ++round) {
         QProcess a;
         const auto r = startAndTime(a, receiverExe, {}, port, receiver.folder());
@@ -554,14 +558,38 @@ int main(int argc, char *argv[])
         QProcess d;
         const auto p = startAndTime(d, receiverExe, {QStringLiteral("--settings"), paddedIni}, port, receiver.folder());
         stopProcess(d);
-        if (!r || !w || !s || !p) {
+        QProcess e;
+        const auto h = startAndTime(e, headlessExe, {QStringLiteral("--settings"), smallIni}, port, receiver.folder());
+        stopProcess(e);
+        QProcess f;
+        const auto b2 =
+            startAndTime(f, QStringLiteral(BARE_READER_EXE), {QString::number(port)}, port, bareFolder.path());
+        stopProcess(f);
+        if (!r || !w || !s || !p || !h || !b2) {
             std::fprintf(stderr, "a program did not start serving\n");
             return 1;
         }
         if (round > 0) {
             start.add(r->accepting, w->accepting);
             padded.add(p->accepting, s->accepting);
+            headlessStart.add(h->accepting, b2->accepting);
         }
+    }
+
+    // Resident memory of the headless service and of the bare listening program, both settled.
+    qint64 headlessRss = -1;
+    qint64 bareReaderRss = -1;
+    {
+        QProcess headless;
+        startAndTime(headless, headlessExe, {QStringLiteral("--settings"), smallIni}, port, receiver.folder());
+        const quint16 barePort = ReceiverHarness::freePort();
+        QProcess bare;
+        startAndTime(bare, QStringLiteral(BARE_READER_EXE), {QString::number(barePort)}, barePort, bareFolder.path());
+        settle();
+        headlessRss = rssKb(headless);
+        bareReaderRss = rssKb(bare);
+        stopProcess(headless);
+        stopProcess(bare);
     }
 
     // Start-up while the name server never answers: the same settings with and without a
@@ -692,8 +720,8 @@ int main(int argc, char *argv[])
             timer.start();
             const std::uint64_t replacesBefore = SettingsFile::replaceCount();
             SettingsFile settings(ini);
-            for (int n = 1; n <= Generale::RemoteCount; ++n)
-                settings.setValue(Generale::SectionRemotes, Generale::remoteKey(n),
+            for (int n = 1; n <= ReceiverKeys::RemoteCount; ++n)
+                settings.setValue(ReceiverKeys::SectionRemotes, ReceiverKeys::remoteKey(n),
                                   (n + round) % 2 ? QStringLiteral("1") : QStringLiteral("0"));
             const bool saved = settings.commit();
             salva.push_back(microsecondsOf(timer));
@@ -733,6 +761,9 @@ int main(int argc, char *argv[])
     printRow({"  shared libraries mapped (vs window+label)", double(receiverLibraries), double(windowLibraries),
               "files", "-", std::nullopt});
     printPaired("start-up with a 1 MB settings file (vs small)", padded, "ms", 3, true);
+    printPaired("headless start-up to the port accepting (vs bare)", headlessStart, "ms", 1.2, true);
+    printRow({"headless resident memory after start-up (vs bare)", double(headlessRss), double(bareReaderRss), "kB",
+              "<= 1.2", headlessRss > 0 && headlessRss <= 1.2 * bareReaderRss});
     if (silentSkipped.isEmpty()) {
         printPaired("start-up, silent name server, until served", silentServe, "ms", 1.2, true);
         printPaired("  the same until the port accepts", silentAccept, "ms");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package build/package/quorvantel_<version>-<revision>_amd64.deb, for the prefix
-# /usr. The same commit gives the same package. Install it with:
-#   sudo apt-get install ./build/package/quorvantel_*.deb
+# Builds the Debian packages build/package/quorvantel_<version>-<revision>_amd64.deb (desktop) and
+# quorvantel-daemon_<version>-<revision>_amd64.deb (headless service), for the prefix /usr.
+# The same commit gives the same packages. Install them with: sudo apt-get install ./build/package/quorvantel_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh package
@@ -12,4 +12,4 @@ cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANTEL_TES
 cmake --build build/package -j 2
 rm -f build/package/*.deb
 (cd build/package && cpack -G DEB -B "$PWD")
-ls build/package/*.deb
+ls build/package/quorvantel_*.deb build/package/quorvantel-daemon_*.deb

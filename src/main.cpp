@@ -1,21 +1,16 @@
+#include "app/commandline.h"
+#include "app/desktopapp.h"
+#include "app/receiverprocess.h"
 #include "desktop/appicons.h"
-#include "desktop/commandline.h"
-#include "desktop/desktoplog.h"
-#include "desktop/frm_ricevi.h"
-#include "desktop/signalwatch.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#include <csignal>
-
 int main(int argc, char *argv[])
 {
-    // A write to a reader that has gone (a closed terminal or log pipe) must fail, not end the receiver.
-    std::signal(SIGPIPE, SIG_IGN);
-    DesktopLog::installLineWriter();
+    ReceiverProcess::prepare();
 
     // Without any display the receiver still runs and serves frames, on the offscreen platform.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -25,12 +20,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(AppIcons::styleWithDeferredPictures());
     QApplication::setQuitOnLastWindowClosed(false);
-    // The program's name whatever its file is called: --version, the window class, screen readers.
-    QApplication::setApplicationName(QStringLiteral("Quorvantel"));
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(QUORVANTEL_VERSION_MAJOR)
-                                            .arg(QUORVANTEL_VERSION_MINOR)
-                                            .arg(QUORVANTEL_VERSION_PATCH));
+    ReceiverProcess::setVersion();
     // Ties the windows to the installed desktop entry (icon and name in the task bar, Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORVANTEL_APP_ID));
     // Every window, message boxes and the About window included, carries the traffic light.
@@ -45,13 +35,6 @@ int main(int argc, char *argv[])
     if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
         return *exitCode;
 
-    Frm_Ricevi window(realServices());
-    const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&window] {
-        qCInfo(lcDesktop) << "termination signal received: ending";
-        window.EndProgram();
-    });
-    window.Form_Load();
-    const int exitCode = QApplication::exec();
-    qCInfo(lcDesktop) << "Quorvantel exiting with code" << exitCode;
-    return exitCode;
+    DesktopApp receiver(realServices());
+    return ReceiverProcess::run([&receiver] { receiver.startUp(); }, [&receiver] { receiver.endProgram(); });
 }

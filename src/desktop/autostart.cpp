@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace TrayIcona {
+namespace TrayIcon {
 
 namespace {
 
@@ -86,7 +86,7 @@ std::optional<QString> desktopEntryExec(QStringView text)
     return std::nullopt;
 }
 
-bool StartsWithWindows(const QString &executableBaseName)
+bool startsWithSession(const QString &executableBaseName)
 {
     const QString path =
         autostartEntryPath(executableBaseName, qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
@@ -99,4 +99,4 @@ bool StartsWithWindows(const QString &executableBaseName)
     return exec && !exec->isEmpty();
 }
 
-} // namespace TrayIcona
+} // namespace TrayIcon

@@ -6,7 +6,7 @@
 #include <optional>
 
 // Whether the desktop session starts the program: its XDG autostart entry, only ever read.
-namespace TrayIcona {
+namespace TrayIcon {
 
 // The autostart entry for the executable: <config>/autostart/<name>.desktop, where <config> is
 // xdgConfigHome when it is an absolute path and <home>/.config otherwise. Empty for a name that is
@@ -19,6 +19,6 @@ std::optional<QString> desktopEntryExec(QStringView text);
 
 // Whether the session starts the program: the autostart entry named after the executable exists
 // and its Exec value is not empty. Any error means no. Only ever read.
-bool StartsWithWindows(const QString &executableBaseName);
+bool startsWithSession(const QString &executableBaseName);
 
-} // namespace TrayIcona
+} // namespace TrayIcon

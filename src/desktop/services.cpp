@@ -7,30 +7,27 @@
 
 namespace {
 
-QMessageBox::Icon iconForStyle(int style)
+QMessageBox::Icon iconForStyle(Messages::Style style)
 {
-    switch (style & 0xF0) {
-    case 0x10:
-        return QMessageBox::Critical;
-    case 0x20:
+    switch (style) {
+    case Messages::Style::QuestionYesNo:
         return QMessageBox::Question;
-    case 0x30:
-        return QMessageBox::Warning;
-    case 0x40:
+    case Messages::Style::InformationOk:
         return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+    case Messages::Style::ErrorOk:
+        return QMessageBox::Critical;
     }
+    return QMessageBox::NoIcon;
 }
 
 } // namespace
 
-int showMessageBox(const QString &text, const QString &title, int style)
+Messages::Answer showMessageBox(const QString &text, const QString &title, Messages::Style style)
 {
     QMessageBox box(iconForStyle(style), title, text);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, (style & 0x10000) != 0);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // The interface is Italian whatever the system language, buttons included.
-    const bool question = (style & 0x0F) == 4;
+    const bool question = style == Messages::Style::QuestionYesNo;
     if (question) {
         QPushButton *yes = box.addButton(QMessageBox::Yes);
         // Access keys as Qt's own Italian texts have them: Alt+S and Alt+N answer.
@@ -42,9 +39,9 @@ int showMessageBox(const QString &text, const QString &title, int style)
     }
     const int answer = box.exec();
     if (!question)
-        return Messages::Ok;
+        return Messages::Answer::Ok;
     // Only an explicit No refuses; closing the box otherwise counts as Yes.
-    return answer == QMessageBox::No ? Messages::No : Messages::Yes;
+    return answer == QMessageBox::No ? Messages::Answer::No : Messages::Answer::Yes;
 }
 
 Services realServices()
@@ -53,9 +50,9 @@ Services realServices()
     services.showMessage = &showMessageBox;
     services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
     services.soundPlayer = std::make_shared<ChannelActions::SystemSoundPlayer>();
-    services.socketLayer = std::make_shared<TCP_IP::SystemSocketLayer>();
-    services.tray = std::make_shared<TrayIcona::SystemTray>();
-    services.publicAddressUrl = TCP_IP::defaultPublicAddressUrl();
+    services.socketLayer = std::make_shared<NetInfo::SystemSocketLayer>();
+    services.tray = std::make_shared<TrayIcon::SystemTray>();
+    services.publicAddressUrl = NetInfo::defaultPublicAddressUrl();
     services.endProcess = [] { QCoreApplication::exit(0); };
     return services;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "desktop/trayicona.h"
-#include "netinfo/tcp_ip.h"
+#include "desktop/messages.h"
+#include "desktop/trayicon.h"
+#include "netinfo/hostidentity.h"
 #include "reception/channelactions.h"
 #include "reception/commandreceiver.h"
-#include "settings/messages.h"
 
 #include <QTime>
 
@@ -19,13 +19,13 @@ struct Services {
     std::shared_ptr<ChannelActions::ProcessStarter> processStarter;
     std::shared_ptr<ChannelActions::SoundPlayer> soundPlayer;
     std::shared_ptr<CodeStore> codes; // the settings file's code table when empty
-    std::shared_ptr<TCP_IP::SocketLayer> socketLayer;
-    std::shared_ptr<TrayIcona::Tray> tray;
+    std::shared_ptr<NetInfo::SocketLayer> socketLayer;
+    std::shared_ptr<TrayIcon::Tray> tray;
     QString publicAddressUrl;
     std::function<void()> endProcess;
 };
 
 // Italian message boxes on top of everything, with the buttons and icon that the style names.
-int showMessageBox(const QString &text, const QString &title, int style);
+Messages::Answer showMessageBox(const QString &text, const QString &title, Messages::Style style);
 
 Services realServices();

@@ -1,7 +1,7 @@
 #include "netinfo/publicaddresslookup.h"
 
+#include "netinfo/hostidentity.h"
 #include "netinfo/netinfolog.h"
-#include "netinfo/tcp_ip.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -9,7 +9,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-namespace TCP_IP {
+namespace NetInfo {
 
 namespace {
 
@@ -204,4 +204,4 @@ void PublicAddressLookup::finish()
     emit answered(address);
 }
 
-} // namespace TCP_IP
+} // namespace NetInfo

@@ -12,7 +12,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
 
-namespace TCP_IP {
+namespace NetInfo {
 
 // Fetches the public-address page in the background and answers with the address it reports.
 //
@@ -68,4 +68,4 @@ private:
     quint64 m_generation = 0;
 };
 
-} // namespace TCP_IP
+} // namespace NetInfo

@@ -2,9 +2,6 @@
 
 #include "reception/listener.h"
 #include "reception/receptionlog.h"
-#include "settings/generale.h"
-#include "settings/numbers.h"
-#include "settings/receiverkeys.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -24,28 +21,26 @@ const QString CommandReceiver::RejectionText = QStringLiteral("Richiesta errata"
 
 // ---- Code store ------------------------------------------------------------------------------------
 
-SettingsCodeStore::SettingsCodeStore(std::function<QString()> settingsPath) : m_settingsPath(std::move(settingsPath))
+SettingsCodeStore::SettingsCodeStore(ReceiverState &state, ReceiverSettings &settings)
+    : m_state(state), m_settings(settings)
 {
 }
 
 std::int32_t SettingsCodeStore::expected(int remote) const
 {
-    return Generale::RollingCode.at(static_cast<std::size_t>(remote - 1));
+    return m_state.expectedCode(remote);
 }
 
 bool SettingsCodeStore::advance(int remote, std::int32_t next)
 {
-    Generale::RollingCode.at(static_cast<std::size_t>(remote - 1)) = next;
+    m_state.setExpectedCode(remote, next);
     m_unsaved.insert(remote);
     // Codes that an earlier write failed to store (a full disk) go along with this one, so that a
     // later success leaves no used code behind on disk.
-    SettingsFile settings(m_settingsPath());
-    bool stored = true;
+    QMap<int, std::int32_t> codes;
     for (const int pending : std::as_const(m_unsaved))
-        stored = settings.setValue(Generale::SectionRollingCode, Generale::remoteKey(pending),
-                                   QString::number(Generale::RollingCode.at(static_cast<std::size_t>(pending - 1)))) &&
-                 stored;
-    stored = settings.commit() && stored;
+        codes.insert(pending, m_state.expectedCode(pending));
+    const bool stored = m_settings.storeCodes(codes);
     if (stored)
         m_unsaved.clear();
     return stored;
@@ -53,8 +48,8 @@ bool SettingsCodeStore::advance(int remote, std::int32_t next)
 
 // ---- Reception -----------------------------------------------------------------------------------
 
-CommandReceiver::CommandReceiver(Services services, const ReceiverControls &controls, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_controls(controls)
+CommandReceiver::CommandReceiver(Services services, const ReceiverState &state, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_state(state)
 {
     m_steady.start();
     connect(&m_socket, &Winsock::ConnectionRequest, this, &CommandReceiver::connectionRequest);
@@ -136,8 +131,8 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
 
     const QTime now = m_services.clock ? m_services.clock() : m_localClock.now();
     CommandFrame::Receiver receiver;
-    receiver.receiverNumber = Numbers::leadingWholeNumber(m_controls.receiverNumberText());
-    receiver.isEnabled = [this](int remote) { return m_controls.isRemoteEnabled(remote); };
+    receiver.receiverNumber = m_state.receiverNumber();
+    receiver.isEnabled = [this](int remote) { return m_state.isEnabled(remote); };
     receiver.expectedCode = [this](int remote) { return m_services.codes->expected(remote); };
     receiver.nowMinute = now.hour() * 60 + now.minute();
 
@@ -161,7 +156,7 @@ void CommandReceiver::dataArrival(std::int32_t bytesTotal)
         qCWarning(lcReception) << "the next code of remote" << remote
                                << "is kept in memory only: the settings file could not be written";
     runChannel(verdict.fields.channel);
-    const QString sound = ChannelActions::acceptanceSoundPath(m_services.applicationDir, m_controls.soundText());
+    const QString sound = ChannelActions::acceptanceSoundPath(m_services.applicationDir, m_state.sound());
     if (!sound.isEmpty() && m_services.soundPlayer)
         m_services.soundPlayer->play(sound);
     emit arrivalJudged(received, bytesTotal, verdict.outcome);
@@ -180,7 +175,7 @@ void CommandReceiver::runChannel(int channel)
 {
     if (channel < 0 || channel > CommandFrame::MaxChannel || !m_services.processStarter)
         return;
-    m_services.processStarter->start(m_controls.channelCommand(channel));
+    m_services.processStarter->start(m_state.channelCommand(channel));
 }
 
 // ---- Refusal limit -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "frame/commandframe.h"
 #include "reception/channelactions.h"
 #include "reception/localclock.h"
+#include "reception/receiverstate.h"
 #include "reception/winsock.h"
 
 #include <QElapsedTimer>
@@ -18,18 +19,6 @@
 #include <functional>
 #include <memory>
 
-// What a judgement reads of the receiver at the moment of an arrival: the window's controls, which
-// the user may be editing (an unsaved tick on the remote list counts, as the list shows it).
-class ReceiverControls
-{
-public:
-    virtual ~ReceiverControls() = default;
-    virtual QString receiverNumberText() const = 0;        // the receiver-number field
-    virtual bool isRemoteEnabled(int remote) const = 0;    // remote 1..128
-    virtual QString channelCommand(int channel) const = 0; // channel 0..3
-    virtual QString soundText() const = 0;                 // the sound file as typed, relative to the program's folder
-};
-
 // Where each remote's next expected code lives.
 class CodeStore
 {
@@ -41,18 +30,18 @@ public:
     virtual bool advance(int remote, std::int32_t next) = 0;
 };
 
-// The program-wide code table (Generale::RollingCode) backed by the settings file, one durable write
-// per accepted frame.
+// The codes of the receiver's live state, each advance stored in the settings file with one durable
+// write before it counts as done.
 class SettingsCodeStore final : public CodeStore
 {
 public:
-    // settingsPath is asked for at every write, so that a changed settings location is followed.
-    explicit SettingsCodeStore(std::function<QString()> settingsPath);
+    SettingsCodeStore(ReceiverState &state, ReceiverSettings &settings);
     std::int32_t expected(int remote) const override;
     bool advance(int remote, std::int32_t next) override;
 
 private:
-    std::function<QString()> m_settingsPath;
+    ReceiverState &m_state;
+    ReceiverSettings &m_settings;
     QSet<int> m_unsaved; // remotes whose code in memory is ahead of the file
 };
 
@@ -73,7 +62,7 @@ public:
         QString applicationDir; // the folder the sound name is relative to
     };
 
-    CommandReceiver(Services services, const ReceiverControls &controls, QObject *parent = nullptr);
+    CommandReceiver(Services services, const ReceiverState &state, QObject *parent = nullptr);
     ~CommandReceiver() override;
 
     Winsock &socket() { return m_socket; }
@@ -94,7 +83,7 @@ public:
     void peerClosed();
     void dataArrival(std::int32_t bytesTotal);
 
-    // Starts the program of channel 0..3 as the window's text holds it; nothing for any other index.
+    // Starts the program of channel 0..3 as the state holds it; nothing for any other index.
     void runChannel(int channel);
 
     static const QString RejectionText;
@@ -119,7 +108,7 @@ private:
     void dropShutOutPeer();
 
     Services m_services;
-    const ReceiverControls &m_controls;
+    const ReceiverState &m_state;
     Winsock m_socket;
     int m_refusalLimit = 10;
     QHash<QString, Refusals> m_refusals;

@@ -1,8 +1,11 @@
 #include "settings/receiverkeys.h"
 
-#include "settings/generale.h"
+#include "settings/numbers.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace ReceiverKeys {
 
@@ -10,7 +13,7 @@ namespace {
 
 Entry receiver(const char *name, const char *defaultValue)
 {
-    return {Generale::SectionReceiver, QLatin1String(name), QLatin1String(defaultValue)};
+    return {SectionReceiver, QLatin1String(name), QLatin1String(defaultValue)};
 }
 
 const std::array<Entry, 10> &table()
@@ -53,6 +56,75 @@ bool write(SettingsFile &file, Key key, const QString &value)
 {
     const Entry &e = entry(key);
     return file.setValue(e.section, e.name, value);
+}
+
+QString remoteKey(int remoteNumber)
+{
+    return QStringLiteral("%1").arg(remoteNumber, 3, 10, QLatin1Char('0'));
+}
+
+bool readsAsEnabled(const QString &value)
+{
+    return value != QLatin1String("0");
+}
+
+std::int32_t rollingCodeReading(const QString &value, std::int32_t previous)
+{
+    const auto number = Numbers::numericValue(value);
+    if (!number)
+        return 1;
+    const double floored = std::floor(*number);
+    if (!(floored >= std::numeric_limits<std::int32_t>::min() && floored <= std::numeric_limits<std::int32_t>::max()))
+        return previous;
+    return static_cast<std::int32_t>(floored);
+}
+
+std::int64_t receiverNumberFromText(const QString &text)
+{
+    return Numbers::leadingWholeNumber(text);
+}
+
+std::optional<std::int32_t> portFromText(const QString &text)
+{
+    const auto value = Numbers::numericValue(text);
+    if (!value)
+        return std::nullopt;
+    const double rounded = std::nearbyint(*value); // default rounding mode: halves to even
+    if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int32_t>(rounded);
+}
+
+QString correctedPortText(const QString &text)
+{
+    QString result = text;
+    if (!Numbers::numericValue(result))
+        result = QStringLiteral("100");
+    if (Numbers::numericValue(result).value_or(0) > 65535)
+        result = QStringLiteral("65535");
+    if (Numbers::numericValue(result).value_or(0) < 1)
+        result = QStringLiteral("1");
+    return result;
+}
+
+namespace {
+
+// A leading whole number up to max; 0 for none or a negative one.
+int boundedWholeNumber(const QString &text, int max)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(Numbers::leadingWholeNumber(text), 0, max));
+}
+
+} // namespace
+
+int idleTimeoutFromText(const QString &text)
+{
+    return boundedWholeNumber(text, MaxIdleTimeoutSeconds);
+}
+
+int refusalLimitFromText(const QString &text)
+{
+    return boundedWholeNumber(text, MaxRefusalsPerMinute);
 }
 
 } // namespace ReceiverKeys

@@ -23,7 +23,7 @@ private:
 
     void configure()
     {
-        f.fakes->messages.answers = {Messages::Yes};
+        f.fakes->messages.answers = {Messages::Answer::Yes};
         f.menu(QStringLiteral("MenuConfigura"))->trigger();
     }
 
@@ -32,7 +32,7 @@ private:
     {
         f.window->show();
         f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.window));
     }
 
 private slots:
@@ -43,15 +43,15 @@ private slots:
     {
         const quint16 port = freeLoopbackPort();
         f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
-        f.fakes->messages.answers = {Messages::No};
+        f.fakes->messages.answers = {Messages::Answer::No};
         f.menu(QStringLiteral("MenuConfigura"))->trigger();
 
         QCOMPARE(f.fakes->messages.shown.size(), 1);
         QCOMPARE(f.fakes->messages.shown[0].text,
                  QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"));
         QCOMPARE(f.fakes->messages.shown[0].title, QStringLiteral("Configurazione del ricevitore"));
-        QCOMPARE(f.fakes->messages.shown[0].style, int(Messages::QuestionYesNo));
-        QCOMPARE(f.window->socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(f.fakes->messages.shown[0].style, Messages::Style::QuestionYesNo);
+        QCOMPARE(f.receiver().socket().State(), std::int16_t(Winsock::StateListening));
         QVERIFY(!f.field(QStringLiteral("Txt_Porta"))->isEnabled());
         QVERIFY(f.menu(QStringLiteral("MenuConfigura"))->isEnabled());
     }
@@ -62,10 +62,10 @@ private slots:
         f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
         auto client = f.connectClient(port);
         QVERIFY(client);
-        QTRY_COMPARE(f.window->socket().State(), std::int16_t(Winsock::StateConnected));
+        QTRY_COMPARE(f.receiver().socket().State(), std::int16_t(Winsock::StateConnected));
 
         configure();
-        QCOMPARE(f.window->socket().State(), std::int16_t(Winsock::StateClosed));
+        QCOMPARE(f.receiver().socket().State(), std::int16_t(Winsock::StateClosed));
         QTRY_COMPARE(client->state(), QAbstractSocket::UnconnectedState);
         QVERIFY(!f.connectClient(port)); // nobody listens in the configuration state
 
@@ -105,7 +105,7 @@ private slots:
         configure();
         f.field(QStringLiteral("Txt_Porta"))->setText(typed);
         f.menu(QStringLiteral("MenuSalvaConf"))->trigger();
-        QCOMPARE(f.setting(Generale::SectionReceiver, QStringLiteral("Porta")), stored.trimmed());
+        QCOMPARE(f.setting(ReceiverKeys::SectionReceiver, QStringLiteral("Porta")), stored.trimmed());
         QVERIFY(readWholeFile(f.ini).contains("Porta=" + stored.toUtf8() + "\n"));
         QCOMPARE(f.field(QStringLiteral("Txt_Porta"))->text(), stored.trimmed());
     }
@@ -124,8 +124,7 @@ private slots:
         }
         Services services = f.fakes->make();
         services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
-        f.window = std::make_unique<Frm_Ricevi>(services);
-        f.window->Form_Load();
+        f.load(services);
         f.list()->item(4)->setCheckState(Qt::Checked); // not stored: the save gives it up
 
         configure();
@@ -144,10 +143,10 @@ private slots:
                                 "nuove impostazioni."));
         QCOMPARE(f.fakes->messages.shown.last().title, QStringLiteral("Salvataggio delle impostazioni"));
         QCOMPARE(f.fakes->socketLayer->startups, 4); // the save looked the addresses up again
-        QCOMPARE(f.fakes->messages.shown.last().style, int(Messages::InformationOk));
+        QCOMPARE(f.fakes->messages.shown.last().style, Messages::Style::InformationOk);
         QVERIFY(readWholeFile(f.ini).contains(QStringLiteral("CHN3=  touch %1  \n").arg(marker).toUtf8()));
-        QCOMPARE(f.setting(Generale::SectionReceiver, QStringLiteral("ID_Dis")), QStringLiteral("1"));
-        QCOMPARE(f.setting(Generale::SectionReceiver, QStringLiteral("Suono")), QStringLiteral("campanello.wav"));
+        QCOMPARE(f.setting(ReceiverKeys::SectionReceiver, QStringLiteral("ID_Dis")), QStringLiteral("1"));
+        QCOMPARE(f.setting(ReceiverKeys::SectionReceiver, QStringLiteral("Suono")), QStringLiteral("campanello.wav"));
         QCOMPARE(f.field(QStringLiteral("Txt_Chn(2)"))->text(), QStringLiteral("touch ") + marker);
         QVERIFY(!f.field(QStringLiteral("Txt_Chn(2)"))->isEnabled());
         QVERIFY(f.control<QPushButton>(QStringLiteral("Cmd_ResetTelecomandi"))->isHidden());
@@ -160,7 +159,7 @@ private slots:
         QVERIFY(f.sendAndJudge(*client, KnownFrames::Remote3Channel2At1015));
         QCOMPARE(f.datiText(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
-        QCOMPARE(f.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("2"));
+        QCOMPARE(f.setting(ReceiverKeys::SectionRollingCode, QStringLiteral("003")), QStringLiteral("2"));
     }
 
     void typedCharacters_data()

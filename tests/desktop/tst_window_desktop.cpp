@@ -27,7 +27,7 @@ private:
     {
         m_fixture.loadWith("[Quorvantel]\nCHN1=/bin/true\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
     }
-    Frm_Ricevi &window() { return *m_fixture.window; }
+    ReceiverWindow &window() { return *m_fixture.window; }
     template <typename T> T *control(const char *name) { return m_fixture.control<T>(QString::fromLatin1(name)); }
 
     void showActive()
@@ -64,8 +64,9 @@ private:
                                  // key did nothing: end the box, the test fails on the answer
         });
         poll->start(10);
-        const int answer = showMessageBox(QStringLiteral("Domanda ?"), QStringLiteral("Titolo"), 65572);
-        texts->append(QString::number(answer));
+        const Messages::Answer answer =
+            showMessageBox(QStringLiteral("Domanda ?"), QStringLiteral("Titolo"), Messages::Style::QuestionYesNo);
+        texts->append(QString::number(int(answer)));
         return *texts;
     }
 
@@ -141,8 +142,8 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("answer");
-        QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Messages::Yes);
-        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Messages::No);
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Messages::Answer::Yes);
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Messages::Answer::No);
     }
 
     void messageBoxesAnswerByAccessKey()
@@ -219,7 +220,7 @@ private slots:
         QCOMPARE(QApplication::activeWindow(), nullptr);
 
         // The icon still brings it forward.
-        m_fixture.fakes->tray->sendMessage(TrayIcona::MessageLeftDown);
+        m_fixture.fakes->tray->sendEvent(TrayIcon::IconEvent::LeftPress);
         QTRY_COMPARE(QApplication::activeWindow(), &window());
 
         // While another window of the receiver is active, the pointer brings the main window back.

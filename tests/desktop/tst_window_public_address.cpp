@@ -38,8 +38,8 @@ private slots:
         QTRY_COMPARE(label->text(), QStringLiteral("198.51.100.7"));
         QCOMPARE(m_requests, 1);
 
-        // Loading again (as a configuration save does) shows the placeholder until the new answer.
-        m_fixture.window->Form_Load();
+        // Starting up again (as a configuration save does) shows the placeholder until the new answer.
+        m_fixture.app->startUp();
         QCOMPARE(label->text(), QStringLiteral("---.---.---.---"));
         QTRY_COMPARE(label->text(), QStringLiteral("198.51.100.7"));
         QCOMPARE(m_requests, 2);

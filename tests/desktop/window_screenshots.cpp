@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
             return 1;
     }
     // The configuration state, where "Inizializza Telecomandi" shows with its caption on two lines.
-    fixture.window->MenuConfigura_Click();
+    fixture.window->unlockConfiguration();
     tabs->setCurrentIndex(1);
     QTest::qWait(100);
     if (!fixture.window->grab().save(folder.filePath(QStringLiteral("configurazione-telecomandi.png"))))

@@ -31,11 +31,12 @@ free_port() {
     return 1
 }
 
-# check_installed_receiver BINDIR: the receiver in BINDIR, run as an ordinary user (nobody when we
+# check_installed_receiver BINDIR [PROGRAM]: the receiver PROGRAM (Quorvantel, or the headless
+# quorvanteld) in BINDIR, run as an ordinary user (nobody when we
 # are root) with a fresh HOME and XDG_CONFIG_HOME, finds its port in the XDG settings file, takes a
 # frame from the installed transmitter, stores the next code there, and writes nothing beside itself.
 check_installed_receiver() {
-    local bindir=$1
+    local bindir=$1 program=${2:-quorvantel}
     local work
     work=$(mktemp -d)
     chmod 755 "$work"
@@ -54,7 +55,7 @@ check_installed_receiver() {
     local before
     before=$(ls -la --time-style=+ "$bindir" | sed 1d)
 
-    "${as_user[@]}" "${env_vars[@]}" "$bindir/quorvantel" >"$work/receiver.out" 2>"$work/receiver.log" &
+    "${as_user[@]}" "${env_vars[@]}" "$bindir/$program" >"$work/receiver.out" 2>"$work/receiver.log" &
     local pid=$!
     local ok=0
     for _ in $(seq 200); do
@@ -77,7 +78,7 @@ check_installed_receiver() {
         done
         [[ $stored == 2 ]] || { echo "FAIL: next code in the XDG settings file is '$stored', not 2"; status=1; }
     else
-        echo "FAIL: the installed receiver never listened on port $port"; status=1
+        echo "FAIL: the installed $program never listened on port $port"; status=1
     fi
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 

@@ -14,7 +14,7 @@ cmake --install "$work/build" >/dev/null || { echo "FAIL: cmake --install"; exit
 
 id=io.github.quorvantel.Quorvantel
 status=0
-for file in bin/quorvantel bin/quorvantel-tx \
+for file in bin/quorvantel bin/quorvanteld bin/quorvantel-tx \
         share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
         share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
         share/icons/hicolor/256x256/apps/$id.png \
@@ -93,6 +93,7 @@ else
 fi
 
 check_installed_receiver "$prefix/bin" || status=1
+check_installed_receiver "$prefix/bin" quorvanteld || status=1
 [[ -e $prefix/bin/Quorvantel.ini ]] && { echo "FAIL: a settings file beside the installed executable"; status=1; }
 ((status == 0)) && echo "install check passed"
 exit $status

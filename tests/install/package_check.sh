@@ -3,7 +3,9 @@
 # two builds give the same bytes, lintian finds nothing, every program is hardened, no build path
 # is inside, every manual page renders without warnings, and the maintainer scripts start and
 # enable nothing on installation and stop and disable the units on removal. On CI as root it also
-# installs the packages, runs the installed receiver as an ordinary user and purges them again.
+# installs the packages, runs each installed receiver as an ordinary user and purges them again.
+# There are two: quorvantel (the desktop program, the transmitter, the user unit) and
+# quorvantel-daemon (the headless service and the system unit).
 #   package_check.sh SOURCE_DIR WORK_DIR
 set -uo pipefail
 source=$1 work=$2
@@ -219,8 +221,32 @@ if [[ -f $main ]]; then
         grep -qE "(^|, )$dependency( |,|$)" <<<"$depends" && fail "$dependency is a dependency, not a recommendation"
         grep -qE "(^|, )$dependency( |,|$)" <<<"$recommends" || fail "the package does not recommend $dependency"
     done
+    grep -qE ' ./usr/(bin/quorvanteld|lib/systemd/system/quorvantel.service)$' <<<"$contents" &&
+        fail "the desktop package holds the headless service"
 else
     fail "no quorvantel package was made"
+fi
+
+# The headless package holds the service and its unit, and needs no display library.
+daemon=$work/package/$(ls "$work/package" | grep -m1 '^quorvantel-daemon_.*\.deb$')
+if [[ -f $daemon ]]; then
+    daemon_contents=$(dpkg-deb --contents "$daemon")
+    for file in ./usr/bin/quorvanteld ./usr/lib/systemd/system/quorvantel.service \
+            ./usr/share/man/man8/quorvanteld.8.gz; do
+        grep -q " $file\$" <<<"$daemon_contents" || fail "$file is not in the headless package"
+    done
+    grep -qE ' ./usr/bin/(quorvantel|quorvantel-tx)$' <<<"$daemon_contents" &&
+        fail "the headless package holds a desktop program"
+    dpkg-deb --fsys-tarfile "$daemon" | tar -xO ./usr/lib/systemd/system/quorvantel.service |
+        grep -qx 'ExecStart=/usr/bin/quorvanteld .*' || fail "the system unit does not run quorvanteld"
+    daemon_depends=$(dpkg-deb --field "$daemon" Depends)
+    echo "Depends (headless): $daemon_depends"
+    grep -qE 'libqt6(gui|widgets)|qt6-qpa-plugins|libx11|libxcb' <<<"$daemon_depends" &&
+        fail "the headless package depends on display libraries"
+    grep -qE '(^|, )libqt6network6( |,|$)' <<<"$daemon_depends" ||
+        fail "the headless package does not depend on libqt6network6"
+else
+    fail "no quorvantel-daemon package was made"
 fi
 
 if [[ -n ${CI:-} && $(id -u) -eq 0 ]]; then
@@ -229,7 +255,9 @@ if [[ -n ${CI:-} && $(id -u) -eq 0 ]]; then
     # Without the recommended packages: what it depends on must be enough to run.
     if DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${debs[@]}" >/dev/null; then
         /usr/bin/quorvantel --version || fail "/usr/bin/quorvantel --version"
+        /usr/bin/quorvanteld --version || fail "/usr/bin/quorvanteld --version"
         check_installed_receiver /usr/bin || status=1
+        check_installed_receiver /usr/bin quorvanteld || status=1
         [[ -e /usr/bin/Quorvantel.ini ]] && fail "a settings file in /usr/bin"
         # man finds the installed page, unless this system keeps no manual pages (slim images).
         if page=$(man -w quorvantel 2>/dev/null); then
@@ -242,7 +270,9 @@ if [[ -n ${CI:-} && $(id -u) -eq 0 ]]; then
             echo "SKIP: man quorvantel: this system does not install manual pages"
         fi
         DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null || fail "apt-get purge"
-        [[ -e /usr/bin/quorvantel ]] && fail "/usr/bin/quorvantel is still there after the purge"
+        for program in quorvantel quorvanteld; do
+            [[ -e /usr/bin/$program ]] && fail "/usr/bin/$program is still there after the purge"
+        done
     else
         fail "apt-get install ${debs[*]}"
     fi

@@ -1,5 +1,5 @@
+#include "netinfo/hostidentity.h"
 #include "netinfo/publicaddresslookup.h"
-#include "netinfo/tcp_ip.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,9 +116,9 @@ QStringList entriesOf(const QString &path)
 }
 
 // Starts the lookup and waits for its one answer.
-QString lookUp(TCP_IP::PublicAddressLookup &lookup, const QString &url)
+QString lookUp(NetInfo::PublicAddressLookup &lookup, const QString &url)
 {
-    QSignalSpy answers(&lookup, &TCP_IP::PublicAddressLookup::answered);
+    QSignalSpy answers(&lookup, &NetInfo::PublicAddressLookup::answered);
     lookup.start(url);
     if (!answers.wait(15000) || answers.size() != 1)
         return QStringLiteral("<%1 answers>").arg(answers.size());
@@ -170,7 +170,7 @@ void TestPublicAddress::pageRows()
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QString>("address");
 
-    const QString none = TCP_IP::NoAddress;
+    const QString none = NetInfo::NoAddress;
     QTest::newRow("address found") << QByteArray("<html><script>\nvar ip = '198.51.100.7';\n</script></html>")
                                    << QStringLiteral("198.51.100.7");
     QTest::newRow("first of two markers")
@@ -190,7 +190,7 @@ void TestPublicAddress::pageRows()
         << QByteArray("'x' var ip = '198.51.100.7'") << QStringLiteral("198.51.100.7");
     QTest::newRow("bytes after a NUL") << QByteArray("\0var ip = '1.2.3.4'", 19) << QStringLiteral("1.2.3.4");
     QByteArray atLimit = "var ip = '198.51.100.7';";
-    atLimit.append(QByteArray(TCP_IP::MaxPageBytes - atLimit.size(), ' '));
+    atLimit.append(QByteArray(NetInfo::MaxPageBytes - atLimit.size(), ' '));
     QTest::newRow("page of the largest size") << atLimit << QStringLiteral("198.51.100.7");
 }
 
@@ -198,7 +198,7 @@ void TestPublicAddress::fromPage()
 {
     QFETCH(QByteArray, page);
     QFETCH(QString, address);
-    QCOMPARE(TCP_IP::publicAddressFromPage(page), address);
+    QCOMPARE(NetInfo::publicAddressFromPage(page), address);
 }
 
 void TestPublicAddress::servedPage()
@@ -206,7 +206,7 @@ void TestPublicAddress::servedPage()
     QFETCH(QByteArray, page);
     QFETCH(QString, address);
     m_server.serve(PagePath, httpResponse("200 OK", page));
-    TCP_IP::PublicAddressLookup lookup;
+    NetInfo::PublicAddressLookup lookup;
     QCOMPARE(lookUp(lookup, m_server.url()), address);
     QVERIFY(!lookup.isRunning());
 }
@@ -214,7 +214,7 @@ void TestPublicAddress::servedPage()
 void TestPublicAddress::requestBypassesCaches()
 {
     m_server.serve(PagePath, httpResponse("200 OK", "var ip = '198.51.100.7';"));
-    TCP_IP::PublicAddressLookup lookup;
+    NetInfo::PublicAddressLookup lookup;
     // Twice on one lookup: the second request still goes out instead of coming from a cache.
     for (int round = 0; round < 2; ++round) {
         const qsizetype before = m_server.requests().size();
@@ -240,9 +240,9 @@ void TestPublicAddress::nothingWritten()
 
     m_server.serve(PagePath, httpResponse("200 OK", "var ip = '198.51.100.7';"));
     m_server.serve("/missing-marker", httpResponse("200 OK", "nothing here"));
-    TCP_IP::PublicAddressLookup lookup;
+    NetInfo::PublicAddressLookup lookup;
     QCOMPARE(lookUp(lookup, m_server.url()), QStringLiteral("198.51.100.7"));
-    QCOMPARE(lookUp(lookup, m_server.url("/missing-marker")), TCP_IP::NoAddress);
+    QCOMPARE(lookUp(lookup, m_server.url("/missing-marker")), NetInfo::NoAddress);
 
     QVERIFY(QDir::setCurrent(previous));
     QCOMPARE(entriesOf(work.path()), QStringList());
@@ -256,7 +256,7 @@ void TestPublicAddress::redirects_data()
     QTest::addColumn<QString>("address");
     QTest::newRow("one") << 1 << QStringLiteral("203.0.113.9");
     QTest::newRow("five, the most followed") << 5 << QStringLiteral("203.0.113.9");
-    QTest::newRow("six refused") << 6 << TCP_IP::NoAddress;
+    QTest::newRow("six refused") << 6 << NetInfo::NoAddress;
 }
 
 // A chain of redirects, alternately relative and absolute, ends at the page.
@@ -270,7 +270,7 @@ void TestPublicAddress::redirects()
         m_server.serve("/hop/" + QByteArray::number(hop), redirectTo(hop % 2 ? next : m_server.origin() + next));
     }
     const qsizetype before = m_server.requests().size();
-    TCP_IP::PublicAddressLookup lookup;
+    NetInfo::PublicAddressLookup lookup;
     QCOMPARE(lookUp(lookup, m_server.url("/hop/" + QByteArray::number(hops))), address);
     // Refused past the limit: the sixth redirect is never followed. (Qt may send a request twice when
     // it meets a connection the server has just closed, so the paths count, not the requests.)
@@ -289,7 +289,7 @@ void TestPublicAddress::refusedPages_data()
     QTest::addColumn<QByteArray>("response");
 
     const QByteArray page = "var ip = '198.51.100.7';";
-    const QByteArray tooLarge = page + QByteArray(TCP_IP::MaxPageBytes, ' ');
+    const QByteArray tooLarge = page + QByteArray(NetInfo::MaxPageBytes, ' ');
     QTest::newRow("page missing") << httpResponse("404 Not Found", page);
     QTest::newRow("server error") << httpResponse("500 Internal Server Error", page);
     QTest::newRow("redirect to a local file") << redirectTo("file:///etc/hostname");
@@ -304,16 +304,16 @@ void TestPublicAddress::refusedPages()
 {
     QFETCH(QByteArray, response);
     m_server.serve("/refused", response);
-    TCP_IP::PublicAddressLookup lookup;
-    QCOMPARE(lookUp(lookup, m_server.url("/refused")), TCP_IP::NoAddress);
+    NetInfo::PublicAddressLookup lookup;
+    QCOMPARE(lookUp(lookup, m_server.url("/refused")), NetInfo::NoAddress);
 }
 
 // Connected, then nothing: the total time-out ends the lookup.
 void TestPublicAddress::silentServer()
 {
     m_server.keepSilent("/silent");
-    TCP_IP::PublicAddressLookup lookup(5s, 300ms);
-    QCOMPARE(lookUp(lookup, m_server.url("/silent")), TCP_IP::NoAddress);
+    NetInfo::PublicAddressLookup lookup(5s, 300ms);
+    QCOMPARE(lookUp(lookup, m_server.url("/silent")), NetInfo::NoAddress);
 }
 
 // The connect time-out covers the connection only: a page that takes longer than it to come, but
@@ -321,15 +321,15 @@ void TestPublicAddress::silentServer()
 void TestPublicAddress::slowAnswerAfterConnecting()
 {
     m_server.serve("/slow", httpResponse("200 OK", "var ip = '198.51.100.7';"), 1500);
-    TCP_IP::PublicAddressLookup lookup(300ms, 10s);
+    NetInfo::PublicAddressLookup lookup(300ms, 10s);
     QCOMPARE(lookUp(lookup, m_server.url("/slow")), QStringLiteral("198.51.100.7"));
 }
 
 void TestPublicAddress::serverDown()
 {
-    TCP_IP::PublicAddressLookup lookup;
+    NetInfo::PublicAddressLookup lookup;
     const QString url = QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) + QString::fromLatin1(PagePath);
-    QCOMPARE(lookUp(lookup, url), TCP_IP::NoAddress);
+    QCOMPARE(lookUp(lookup, url), NetInfo::NoAddress);
 }
 
 void TestPublicAddress::secondStartCancelsFirst_data()
@@ -349,8 +349,8 @@ void TestPublicAddress::secondStartCancelsFirst()
         m_server.serve("/first", httpResponse("200 OK", "var ip = '192.0.2.1';"), 300);
     m_server.serve("/second", httpResponse("200 OK", "var ip = '203.0.113.9';"));
 
-    TCP_IP::PublicAddressLookup lookup(5s, 400ms);
-    QSignalSpy answers(&lookup, &TCP_IP::PublicAddressLookup::answered);
+    NetInfo::PublicAddressLookup lookup(5s, 400ms);
+    QSignalSpy answers(&lookup, &NetInfo::PublicAddressLookup::answered);
     lookup.start(m_server.url("/first"));
     QTRY_COMPARE(m_server.requests().size() > 0 && m_server.requests().last().contains("/first"), true);
     lookup.start(m_server.url("/second"));
@@ -376,14 +376,14 @@ void TestPublicAddress::noRequest()
 {
     QFETCH(QString, url);
     const int before = m_server.connections();
-    TCP_IP::PublicAddressLookup lookup;
-    QSignalSpy answers(&lookup, &TCP_IP::PublicAddressLookup::answered);
+    NetInfo::PublicAddressLookup lookup;
+    QSignalSpy answers(&lookup, &NetInfo::PublicAddressLookup::answered);
     lookup.start(url);
     QCOMPARE(answers.size(), 0);
     QVERIFY(!lookup.isRunning());
     QVERIFY(answers.wait(2000));
     QCOMPARE(answers.size(), 1);
-    QCOMPARE(answers.first().first().toString(), TCP_IP::NoAddress);
+    QCOMPARE(answers.first().first().toString(), NetInfo::NoAddress);
     QCOMPARE(m_server.connections(), before);
 }
 
@@ -392,8 +392,8 @@ void TestPublicAddress::destroyedWhileRunning()
     m_server.serve("/late", httpResponse("200 OK", "var ip = '198.51.100.7';"), 200);
     int answered = 0;
     {
-        TCP_IP::PublicAddressLookup lookup;
-        connect(&lookup, &TCP_IP::PublicAddressLookup::answered, this, [&answered] { ++answered; });
+        NetInfo::PublicAddressLookup lookup;
+        connect(&lookup, &NetInfo::PublicAddressLookup::answered, this, [&answered] { ++answered; });
         lookup.start(m_server.url("/late"));
         QVERIFY(lookup.isRunning());
     }

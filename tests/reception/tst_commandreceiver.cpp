@@ -22,9 +22,11 @@ public:
         store->events = &events;
         starter->events = &events;
         player->events = &events;
-        controls.channels = {QStringLiteral("prog zero"), QStringLiteral("prog one"), QStringLiteral("prog two"),
-                             QStringLiteral("prog three")};
-        controls.sound = QStringLiteral("bell.wav");
+        const QStringList programs{QStringLiteral("prog zero"), QStringLiteral("prog one"), QStringLiteral("prog two"),
+                                   QStringLiteral("prog three")};
+        for (int n = 0; n < 4; ++n)
+            controls.setChannelCommand(n, programs.at(n));
+        controls.setSound(QStringLiteral("bell.wav"));
         connect(&receiver, &CommandReceiver::arrivalJudged, this,
                 [this](const QString &, std::int32_t, CommandFrame::Outcome outcome) { outcomes.append(outcome); });
         connect(&receiver, &CommandReceiver::arrivalShown, this, [this](const QString &text) { shown.append(text); });
@@ -65,7 +67,7 @@ public:
     std::shared_ptr<RecordingProcessStarter> starter = std::make_shared<RecordingProcessStarter>();
     std::shared_ptr<RecordingSoundPlayer> player = std::make_shared<RecordingSoundPlayer>();
     qint64 nowMs = 1000000;
-    FakeControls controls;
+    PresetState controls;
     CommandReceiver receiver;
     quint16 port = 0;
     QList<CommandFrame::Outcome> outcomes;

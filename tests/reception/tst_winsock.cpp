@@ -41,7 +41,7 @@ public:
     }
 
     std::shared_ptr<MemoryCodeStore> store = std::make_shared<MemoryCodeStore>();
-    FakeControls controls;
+    PresetState controls;
     CommandReceiver receiver;
     Winsock &socket;
     std::array<std::int32_t, 128> &codes = store->codes;

@@ -1,9 +1,9 @@
 // The settings file as one object: read once, edited in memory, written with one replace; and the
 // parsed text's edits, which must give exactly what editing the text afresh each time gives.
 
-#include "settings/generale.h"
 #include "settings/initext.h"
 #include "settings/receiverkeys.h"
+#include "settings/receiversettings.h"
 #include "settings/settingsfile.h"
 #include "support/testsupport.h"
 
@@ -87,8 +87,8 @@ void TestSettingsFile::manyChangesAreOneReplace()
 
     const std::uint64_t before = SettingsFile::replaceCount();
     SettingsFile settings(path);
-    for (int remote = 1; remote <= Generale::RemoteCount; ++remote)
-        QVERIFY(settings.setValue(Generale::SectionRemotes, Generale::remoteKey(remote), QStringLiteral("1")));
+    for (int remote = 1; remote <= ReceiverKeys::RemoteCount; ++remote)
+        QVERIFY(settings.setValue(ReceiverKeys::SectionRemotes, ReceiverKeys::remoteKey(remote), QStringLiteral("1")));
     QVERIFY(settings.isDirty());
     QCOMPARE(readWholeFile(path), QByteArray("[Quorvantel]\nPorta=100\n")); // nothing on disk before the commit
     QVERIFY(settings.commit());
@@ -96,8 +96,8 @@ void TestSettingsFile::manyChangesAreOneReplace()
     QVERIFY(!settings.isDirty());
 
     const SettingsFile reread(path);
-    QCOMPARE(reread.value(Generale::SectionRemotes, QStringLiteral("128")), QStringLiteral("1"));
-    QCOMPARE(reread.value(Generale::SectionReceiver, QStringLiteral("Porta")), QStringLiteral("100"));
+    QCOMPARE(reread.value(ReceiverKeys::SectionRemotes, QStringLiteral("128")), QStringLiteral("1"));
+    QCOMPARE(reread.value(ReceiverKeys::SectionReceiver, QStringLiteral("Porta")), QStringLiteral("100"));
 }
 
 void TestSettingsFile::nothingChangedWritesNothing()
@@ -105,9 +105,9 @@ void TestSettingsFile::nothingChangedWritesNothing()
     const QString path = m_dir.filePath(QStringLiteral("untouched.ini"));
     const std::uint64_t before = SettingsFile::replaceCount();
     SettingsFile settings(path);
-    QCOMPARE(settings.value(Generale::SectionReceiver, QStringLiteral("Porta"), QStringLiteral("100")),
+    QCOMPARE(settings.value(ReceiverKeys::SectionReceiver, QStringLiteral("Porta"), QStringLiteral("100")),
              QStringLiteral("100"));
-    QVERIFY(!settings.setValue(Generale::SectionReceiver, QStringLiteral("[bad"), QStringLiteral("1")));
+    QVERIFY(!settings.setValue(ReceiverKeys::SectionReceiver, QStringLiteral("[bad"), QStringLiteral("1")));
     QVERIFY(settings.commit());
     QCOMPARE(SettingsFile::replaceCount(), before);
     QVERIFY(!QFile::exists(path));
@@ -120,9 +120,9 @@ void TestSettingsFile::unreadableFileIsNeverReplaced()
     QVERIFY(QDir().mkpath(path));
     SettingsFile settings(path);
     QVERIFY(!settings.isReadable());
-    QCOMPARE(settings.value(Generale::SectionReceiver, QStringLiteral("Porta"), QStringLiteral("100")),
+    QCOMPARE(settings.value(ReceiverKeys::SectionReceiver, QStringLiteral("Porta"), QStringLiteral("100")),
              QStringLiteral("100"));
-    QVERIFY(settings.setValue(Generale::SectionReceiver, QStringLiteral("Porta"), QStringLiteral("5")));
+    QVERIFY(settings.setValue(ReceiverKeys::SectionReceiver, QStringLiteral("Porta"), QStringLiteral("5")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings not saved")));
     QVERIFY(!settings.commit());
     QVERIFY(QFileInfo(path).isDir());
@@ -132,11 +132,11 @@ void TestSettingsFile::failedCommitKeepsTheChanges()
 {
     const QString path = m_dir.filePath(QStringLiteral("no-such-folder/settings.ini"));
     SettingsFile settings(path);
-    QVERIFY(settings.setValue(Generale::SectionReceiver, QStringLiteral("Porta"), QStringLiteral("5")));
+    QVERIFY(settings.setValue(ReceiverKeys::SectionReceiver, QStringLiteral("Porta"), QStringLiteral("5")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write the settings file .* - .+")));
     QVERIFY(!settings.commit());
     QVERIFY(settings.isDirty());
-    QCOMPARE(settings.value(Generale::SectionReceiver, QStringLiteral("Porta")), QStringLiteral("5"));
+    QCOMPARE(settings.value(ReceiverKeys::SectionReceiver, QStringLiteral("Porta")), QStringLiteral("5"));
 
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QVERIFY(settings.commit());
@@ -166,7 +166,7 @@ void TestSettingsFile::keyTableDefaults()
     QFETCH(QString, name);
     QFETCH(QString, defaultValue);
     const ReceiverKeys::Entry &entry = ReceiverKeys::entry(static_cast<ReceiverKeys::Key>(key));
-    QCOMPARE(entry.section, Generale::SectionReceiver);
+    QCOMPARE(entry.section, ReceiverKeys::SectionReceiver);
     QCOMPARE(entry.name, name);
     QCOMPARE(entry.defaultValue, defaultValue);
 

@@ -1,5 +1,6 @@
-#include "settings/generale.h"
+#include "settings/receiversettings.h"
 #include "settings/settingslocation.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,11 +93,11 @@ void TestSettingsLocation::thisTestRunsPortable()
 void TestSettingsLocation::chosenFileIsTheProgramsFile()
 {
     const QString beside = QCoreApplication::applicationDirPath() + u"/tst_settingslocation.ini"_s;
-    QCOMPARE(Generale::settingsFilePath(), beside);
+    QCOMPARE(ReceiverSettings::defaultPath(), beside);
     SettingsLocation::setCurrentFile(u"/somewhere/else.ini"_s);
-    QCOMPARE(Generale::settingsFilePath(), u"/somewhere/else.ini"_s);
+    QCOMPARE(ReceiverSettings::defaultPath(), u"/somewhere/else.ini"_s);
     SettingsLocation::setCurrentFile(QString());
-    QCOMPARE(Generale::settingsFilePath(), beside);
+    QCOMPARE(ReceiverSettings::defaultPath(), beside);
 }
 
 void TestSettingsLocation::firstWriteCreatesTheFolder()
@@ -107,16 +108,16 @@ void TestSettingsLocation::firstWriteCreatesTheFolder()
     // Only the chosen file's folder, and only when it may be made.
     const QString other = home.filePath(u"elsewhere/Quorvantel.ini"_s);
     SettingsLocation::setCurrentFile(file, false);
-    QCOMPARE(Generale::WriteSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, file), 0);
+    QCOMPARE(writeSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, file), 0);
     SettingsLocation::setCurrentFile(file, true);
-    QCOMPARE(Generale::WriteSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, other), 0);
+    QCOMPARE(writeSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, other), 0);
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
-    QCOMPARE(Generale::ReadSetting(u"Quorvantel"_s, u"Porta"_s, u"100"_s, file), u"100"_s);
+    QCOMPARE(readSetting(u"Quorvantel"_s, u"Porta"_s, u"100"_s, file), u"100"_s);
     QVERIFY(!QFileInfo::exists(home.filePath(u".config"_s))); // reading creates nothing
 
-    QCOMPARE(Generale::WriteSetting(u"Rolling Code"_s, u"001"_s, u"2"_s, file), 1);
-    QCOMPARE(Generale::ReadSetting(u"Rolling Code"_s, u"001"_s, u"1"_s, file), u"2"_s);
+    QCOMPARE(writeSetting(u"Rolling Code"_s, u"001"_s, u"2"_s, file), 1);
+    QCOMPARE(readSetting(u"Rolling Code"_s, u"001"_s, u"1"_s, file), u"2"_s);
     QCOMPARE(QDir(home.filePath(u".config/Quorvantel"_s)).entryList(QDir::Files | QDir::Hidden),
              QStringList{u"Quorvantel.ini"_s});
     SettingsLocation::setCurrentFile(QString());

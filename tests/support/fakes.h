@@ -4,10 +4,10 @@
 // socket layer's host identity, the notification area. Process start stays real unless a test
 // only needs to see the command line.
 
+#include "desktop/messages.h"
 #include "desktop/services.h"
-#include "desktop/trayicona.h"
-#include "netinfo/tcp_ip.h"
-#include "settings/messages.h"
+#include "desktop/trayicon.h"
+#include "netinfo/hostidentity.h"
 #include "support/receptionfakes.h"
 
 #include <QList>
@@ -20,7 +20,7 @@
 struct ShownMessage {
     QString text;
     QString title;
-    int style = 0;
+    Messages::Style style = Messages::Style::InformationOk;
 };
 
 // Records every box and answers from a queue (Yes when the queue is empty).
@@ -28,23 +28,23 @@ class MessageRecorder
 {
 public:
     QList<ShownMessage> shown;
-    QList<int> answers;
+    QList<Messages::Answer> answers;
 
     Messages::ShowMessage function()
     {
-        return [this](const QString &text, const QString &title, int style) {
+        return [this](const QString &text, const QString &title, Messages::Style style) {
             shown.append({text, title, style});
-            if (style == Messages::QuestionYesNo)
-                return answers.isEmpty() ? int(Messages::Yes) : answers.takeFirst();
-            return int(Messages::Ok);
+            if (style == Messages::Style::QuestionYesNo)
+                return answers.isEmpty() ? Messages::Answer::Yes : answers.takeFirst();
+            return Messages::Answer::Ok;
         };
     }
 };
 
-class FakeSocketLayer final : public TCP_IP::SocketLayer
+class FakeSocketLayer final : public NetInfo::SocketLayer
 {
 public:
-    StartupResult result{0, 0x0202, 100};
+    StartupResult result{0, 2, 2, 100};
     std::optional<QByteArray> host = QByteArray("banco-prova");
     std::optional<QByteArray> address = QByteArray("\xC0\xA8\x01\x14", 4); // 192.168.1.20
     // No interface address by default, so the private address comes from the resolver above.
@@ -52,7 +52,7 @@ public:
     int cleanupResult = 0;
     int startups = 0;
 
-    StartupResult startup(std::uint16_t) override
+    StartupResult startup() override
     {
         ++startups;
         return result;
@@ -64,7 +64,7 @@ public:
     std::optional<QByteArray> resolve(const QByteArray &) override { return address; }
 };
 
-class FakeTray final : public TrayIcona::Tray
+class FakeTray final : public TrayIcon::Tray
 {
 public:
     bool available = true;
@@ -93,7 +93,7 @@ public:
         return menuAnswer;
     }
     QPoint cursorPos() const override { return {10, 10}; }
-    void sendMessage(int message) { emit iconMessage(message); }
+    void sendEvent(TrayIcon::IconEvent event) { emit iconEvent(event); }
 };
 
 // Services for a window under test; the fakes stay reachable through the returned members.

@@ -16,12 +16,14 @@
 //   receiver.captureErrors();                            // before start: the log goes to a file
 //   QTRY_VERIFY(receiver.errorText().contains("..."));   // instead of this test's standard error
 
-#include "settings/generale.h"
 #include "settings/initext.h"
+#include "settings/receiverkeys.h"
+#include "support/testsupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -41,8 +43,11 @@ class ReceiverHarness
 public:
     ReceiverHarness()
     {
-        const QString source = QStringLiteral(QUORVANTEL_RECEIVER_EXE);
-        m_executable = m_dir.filePath(QStringLiteral("quorvantel"));
+        // The program under test: the desktop program unless the test table names another (the
+        // headless service). Copied under its own name; the settings file beside it is the same one.
+        const QString chosen = qEnvironmentVariable("QUORVANTEL_RECEIVER_UNDER_TEST");
+        const QString source = chosen.isEmpty() ? QStringLiteral(QUORVANTEL_RECEIVER_EXE) : chosen;
+        m_executable = m_dir.filePath(QFileInfo(source).fileName());
         m_valid = m_dir.isValid() && QFile::copy(source, m_executable);
         QDir(m_dir.path()).mkpath(QStringLiteral("config"));
     }
@@ -104,14 +109,14 @@ public:
         }
         text += "ID_Dis=" + receiverNumber.toUtf8() + "\nSuono=\n[Telecomandi]\n";
         for (int remote : enabledRemotes)
-            text += Generale::remoteKey(remote).toUtf8() + "=1\n";
+            text += ReceiverKeys::remoteKey(remote).toUtf8() + "=1\n";
         return text;
     }
 
     // The settings text with one more value in [Quorvantel].
     static QByteArray withReceiverSetting(const QByteArray &text, const QString &key, const QString &value)
     {
-        return IniText::withValue(text, Generale::SectionReceiver, key, value);
+        return IniText::withValue(text, ReceiverKeys::SectionReceiver, key, value);
     }
 
     // Floods of refused frames from loopback would shut loopback out: tests of load turn the limit off.
@@ -128,7 +133,7 @@ public:
 
     QString setting(const QString &section, const QString &key, const QString &defaultValue = QString()) const
     {
-        return Generale::ReadSetting(section, key, defaultValue, iniPath());
+        return readSetting(section, key, defaultValue, iniPath());
     }
 
     // Starts the receiver and waits until it accepts connections on port.

@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for what an acceptance does to the world: starting a program, playing a sound, storing
-// the next code; and the window's controls as the reception reads them.
+// the next code; and the receiver's state as the tests start it.
 
 #include "reception/channelactions.h"
 #include "reception/commandreceiver.h"
@@ -56,17 +56,13 @@ public:
     }
 };
 
-// The window's fields as plain values: receiver 1, remote 3 enabled, no programs, no sound.
-class FakeControls final : public ReceiverControls
+// The receiver's live state as the tests start it: receiver 1, remote 3 enabled, no programs, no sound.
+class PresetState final : public ReceiverState
 {
 public:
-    QString receiverNumber = QStringLiteral("1");
-    QSet<int> enabled{3};
-    std::array<QString, 4> channels;
-    QString sound;
-
-    QString receiverNumberText() const override { return receiverNumber; }
-    bool isRemoteEnabled(int remote) const override { return enabled.contains(remote); }
-    QString channelCommand(int channel) const override { return channels.at(static_cast<std::size_t>(channel)); }
-    QString soundText() const override { return sound; }
+    PresetState()
+    {
+        setReceiverNumberText(QStringLiteral("1"));
+        setEnabled(3, true);
+    }
 };

@@ -1,5 +1,7 @@
 #include "support/testsupport.h"
 
+#include "settings/settingsfile.h"
+
 #include "frame/commandframe.h"
 
 #include <QFile>
@@ -59,4 +61,15 @@ QByteArray toneWave(int milliseconds, int sampleRate, int amplitude)
     const auto size = static_cast<quint32>(pcm.size());
     return "RIFF" + le32(36 + size) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) +
            le16(2) + le16(16) + "data" + le32(size) + pcm;
+}
+
+QString readSetting(const QString &section, const QString &key, const QString &defaultValue, const QString &path)
+{
+    return SettingsFile(path).value(section, key, defaultValue);
+}
+
+int writeSetting(const QString &section, const QString &key, const QString &value, const QString &path)
+{
+    SettingsFile settings(path);
+    return settings.setValue(section, key, value) && settings.commit() ? 1 : 0;
 }

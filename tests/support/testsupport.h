@@ -27,3 +27,9 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes);
 
 // A 440 Hz sine as a RIFF WAVE file of mono 16-bit PCM samples.
 QByteArray toneWave(int milliseconds, int sampleRate = 44100, int amplitude = 16000);
+
+// One value of a settings file as the receiver reads it: the stored value or defaultValue.
+QString readSetting(const QString &section, const QString &key, const QString &defaultValue, const QString &path);
+
+// Stores one value with one durable replace of the file: 1 when written, 0 when refused.
+int writeSetting(const QString &section, const QString &key, const QString &value, const QString &path);

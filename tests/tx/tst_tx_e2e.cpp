@@ -1,4 +1,4 @@
-#include "settings/generale.h"
+#include "settings/receiversettings.h"
 #include "support/receiverharness.h"
 #include "tx/codestore.h"
 
@@ -96,13 +96,13 @@ void TestTxE2e::pressesAreAcceptedUntilTheReceiverResets()
             QStringLiteral("1000")});
     QVERIFY2(twice.exitCode == 0, qPrintable(twice.err));
     QCOMPARE(twice.out.count(QStringLiteral("sent ")), 2);
-    QTRY_COMPARE(receiver.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("3"));
+    QTRY_COMPARE(receiver.setting(ReceiverKeys::SectionRollingCode, QStringLiteral("003")), QStringLiteral("3"));
     QCOMPARE(CodeStore::nextCode(store(), 1, 3), 3);
 
     // The receiver resets remote 3.
     receiver.stop();
-    QVERIFY(Generale::WriteSetting(Generale::SectionRollingCode, QStringLiteral("003"), QStringLiteral("1"),
-                                   receiver.iniPath()));
+    QVERIFY(
+        writeSetting(ReceiverKeys::SectionRollingCode, QStringLiteral("003"), QStringLiteral("1"), receiver.iniPath()));
     QVERIFY(receiver.start(port));
 
     // The transmitter still holds code 3: refused, yet it moves on as a remote control does.
@@ -121,7 +121,7 @@ void TestTxE2e::pressesAreAcceptedUntilTheReceiverResets()
     const Run accepted = press(port);
     QVERIFY2(accepted.exitCode == 0, qPrintable(accepted.err));
     QVERIFY(accepted.out.contains(QStringLiteral("(code 1)")));
-    QTRY_COMPARE(receiver.setting(Generale::SectionRollingCode, QStringLiteral("003")), QStringLiteral("2"));
+    QTRY_COMPARE(receiver.setting(ReceiverKeys::SectionRollingCode, QStringLiteral("003")), QStringLiteral("2"));
     QCOMPARE(CodeStore::nextCode(store(), 1, 3), 2);
 }
 

@@ -1,7 +1,7 @@
 #include "tx/codestore.h"
 
-#include "settings/generale.h"
 #include "settings/receiverkeys.h"
+#include "settings/settingsfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,17 +20,18 @@ QString section(std::int32_t receiverNumber)
 
 std::int32_t nextCode(const QString &file, std::int32_t receiverNumber, int remote)
 {
-    const QString value = Generale::ReadSetting(section(receiverNumber), Generale::remoteKey(remote),
-                                                ReceiverKeys::RollingCodeDefault, file);
-    return Generale::rollingCodeReading(value, 1);
+    const QString value = SettingsFile(file).value(section(receiverNumber), ReceiverKeys::remoteKey(remote),
+                                                   ReceiverKeys::RollingCodeDefault);
+    return ReceiverKeys::rollingCodeReading(value, 1);
 }
 
 bool setNextCode(const QString &file, std::int32_t receiverNumber, int remote, std::int64_t code)
 {
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
-    return Generale::WriteSetting(section(receiverNumber), Generale::remoteKey(remote), QString::number(code), file) !=
-           0;
+    SettingsFile settings(file);
+    return settings.setValue(section(receiverNumber), ReceiverKeys::remoteKey(remote), QString::number(code)) &&
+           settings.commit();
 }
 
 } // namespace CodeStore

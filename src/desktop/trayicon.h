@@ -13,23 +13,23 @@
 class QAction;
 class QSystemTrayIcon;
 class QWidget;
-class Winsock;
 
-// The notification-area icon, its popup menu, the start-with-the-session indicator and the one exit
-// path of the program.
-namespace TrayIcona {
+// The notification-area icon, its popup menu and the start-with-the-session indicator.
+namespace TrayIcon {
 
 // Identifiers of the popup menu entries.
 inline constexpr int IdOpen = 70;
 inline constexpr int IdSeparator = 71;
 inline constexpr int IdEnd = 72;
 
-// Mouse message numbers that icon events carry.
-inline constexpr int MessageMouseMove = 512;
-inline constexpr int MessageLeftDown = 513;
-inline constexpr int MessageLeftDoubleClick = 515;
-inline constexpr int MessageRightUp = 517;
-inline constexpr int MessageMiddleDown = 519;
+// What the pointer did on the icon.
+enum class IconEvent {
+    PointerMove,
+    LeftPress,
+    LeftDoubleClick,
+    RightRelease,
+    MiddlePress,
+};
 
 inline constexpr int MaxTipLength = 63;
 
@@ -58,15 +58,15 @@ public:
     virtual int execMenu(QMenu &menu, const QPoint &pos) = 0;
     virtual QPoint cursorPos() const = 0;
 
-    // The popup menu, null until CreateTrayMenu and after RemoveTrayIcon.
+    // The popup menu, null until createMenu and after removeIcon.
     QMenu *menu() const { return m_menu; }
     // Takes menu in place of the current one, which is destroyed once control is back in the event
     // loop (it may be the one whose exec is still on the stack).
     void setMenu(QMenu *menu);
 
 signals:
-    // A mouse message number for activity on the icon (513 left press, 517 right release, ...).
-    void iconMessage(int message);
+    // Pointer activity on the icon.
+    void iconEvent(TrayIcon::IconEvent event);
 
 private:
     QPointer<QMenu> m_menu;
@@ -91,26 +91,23 @@ private:
 };
 
 // "Quorvantel Rolling Code", a blank, the version text, " - ", the copyright; cut to 63 characters.
-QString TrayTipText(const QString &versionText, const QString &copyright);
-QString TrayTipText();
+QString tipText(const QString &versionText, const QString &copyright);
+QString tipText();
 
 // The popup menu: "Apri il ricevitore" (70), separator (71), "Fine programma" (72). A new one replaces
 // the previous one.
-void CreateTrayMenu(Tray &tray);
-void AddTrayIcon(Tray &tray, const QIcon &icon);
+void createMenu(Tray &tray);
+void addIcon(Tray &tray, const QIcon &icon);
 // Takes the icon away and destroys the popup menu.
-void RemoveTrayIcon(Tray &tray);
+void removeIcon(Tray &tray);
 
 // The identifier an entry of the popup menu stands for (0 for anything else).
 int menuIdentifier(const QAction *action);
 
 // Shows the popup menu at the pointer; 70 shows the window, 72 runs endProgram.
-void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram);
+void showMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram);
 
 // hide: minimised and invisible; otherwise normal and visible. Then repainted.
-void SetWindowHidden(QWidget &mainWindow, bool hide);
+void setWindowHidden(QWidget &mainWindow, bool hide);
 
-// Removes the icon, closes a connected socket, ends the process through endProcess.
-void EndProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess);
-
-} // namespace TrayIcona
+} // namespace TrayIcon

@@ -1,4 +1,4 @@
-#include "netinfo/tcp_ip.h"
+#include "netinfo/hostidentity.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -8,38 +8,11 @@
 
 namespace {
 
-struct Shown {
-    QString text;
-    QString title;
-    int style = 0;
-};
-
-// Collects every message box instead of showing it; answers OK as the user would.
-struct MessageLog {
-    QList<Shown> shown;
-
-    Messages::ShowMessage recorder()
-    {
-        return [this](const QString &text, const QString &title, int style) {
-            shown.append({text, title, style});
-            return int(Messages::Ok);
-        };
-    }
-
-    QStringList texts() const
-    {
-        QStringList result;
-        for (const Shown &one : shown)
-            result.append(one.text);
-        return result;
-    }
-};
-
 // A socket layer whose every answer is set by the test; counts start-ups and clean-ups.
-class FakeSocketLayer final : public TCP_IP::SocketLayer
+class FakeSocketLayer final : public NetInfo::SocketLayer
 {
 public:
-    StartupResult startupResult{0, 0x0202, 32767};
+    StartupResult startupResult{0, 2, 2, 32767};
     int cleanupCode = 0;
     std::int32_t error = 0;
     std::optional<QByteArray> name = QByteArray("vm");
@@ -48,13 +21,11 @@ public:
 
     int startups = 0;
     int cleanups = 0;
-    std::uint16_t requestedVersion = 0;
     QByteArrayList resolved;
 
-    StartupResult startup(std::uint16_t version) override
+    StartupResult startup() override
     {
         ++startups;
-        requestedVersion = version;
         return startupResult;
     }
     int cleanup() override
@@ -86,15 +57,13 @@ QString hostNameFailed(const char *code)
 
 } // namespace
 
-class TestTcpIp : public QObject
+class TestHostIdentity : public QObject
 {
     Q_OBJECT
 
 private slots:
     void dottedAddress_data();
     void dottedAddress();
-    void lowAndHighByte_data();
-    void lowAndHighByte();
     void startSockets_data();
     void startSockets();
     void lookUps_data();
@@ -106,7 +75,7 @@ private slots:
     void systemLayer();
 };
 
-void TestTcpIp::dottedAddress_data()
+void TestHostIdentity::dottedAddress_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -116,87 +85,55 @@ void TestTcpIp::dottedAddress_data()
     QTest::newRow("zeros") << QByteArray(4, '\0') << QStringLiteral("0.0.0.0");
 }
 
-void TestTcpIp::dottedAddress()
+void TestHostIdentity::dottedAddress()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(TCP_IP::dottedAddress(bytes), text);
+    QCOMPARE(NetInfo::dottedAddress(bytes), text);
 }
 
-void TestTcpIp::lowAndHighByte_data()
-{
-    QTest::addColumn<int>("value");
-    QTest::addColumn<int>("low");
-    QTest::addColumn<int>("high");
-    QTest::newRow("version 2.2") << 0x0202 << 2 << 2;
-    QTest::newRow("version 1.1") << 0x0101 << 1 << 1;
-    QTest::newRow("zero") << 0 << 0 << 0;
-    QTest::newRow("largest positive") << 0x7FFF << 255 << 127;
-    QTest::newRow("minus one") << -1 << 255 << 255;
-    QTest::newRow("high bit with low byte") << -32767 << 1 << 128; // 0x8001
-    QTest::newRow("0x80FF") << -32513 << 255 << 128;
-    QTest::newRow("0xFF00") << -256 << 0 << 255;
-    QTest::newRow("smallest") << -32768 << 0 << 128;
-}
-
-void TestTcpIp::lowAndHighByte()
-{
-    QFETCH(int, value);
-    QFETCH(int, low);
-    QFETCH(int, high);
-    QCOMPARE(TCP_IP::LowByte(static_cast<std::int16_t>(value)), low);
-    QCOMPARE(TCP_IP::HighByte(static_cast<std::int16_t>(value)), high);
-}
-
-void TestTcpIp::startSockets_data()
+void TestHostIdentity::startSockets_data()
 {
     QTest::addColumn<int>("code");
-    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
     QTest::addColumn<int>("sockets");
     QTest::addColumn<bool>("usable");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("2.2") << 0 << 0x0202 << 32767 << true << QString();
-    QTest::newRow("1.1") << 0 << 0x0101 << 1 << true << QString();
-    QTest::newRow("3.0") << 0 << 0x0003 << 100 << true << QString();
-    QTest::newRow("1.0 refused") << 0 << 0x0001 << 100 << false
+    QTest::newRow("2.2") << 0 << 2 << 2 << 32767 << true << QString();
+    QTest::newRow("1.1") << 0 << 1 << 1 << 1 << true << QString();
+    QTest::newRow("3.0") << 0 << 3 << 0 << 100 << true << QString();
+    QTest::newRow("1.0 refused") << 0 << 1 << 0 << 100 << false
                                  << QStringLiteral("Versione Windows Socket 1.0 non supportata.");
-    QTest::newRow("0.9 refused") << 0 << 0x0900 << 100 << false
+    QTest::newRow("0.9 refused") << 0 << 0 << 9 << 100 << false
                                  << QStringLiteral("Versione Windows Socket 0.9 non supportata.");
-    QTest::newRow("no sockets") << 0 << 0x0202 << 0 << false << TooFewSockets;
-    QTest::newRow("negative sockets") << 0 << 0x0202 << -1 << false << TooFewSockets;
-    QTest::newRow("socket count checked before version") << 0 << 0x0001 << 0 << false << TooFewSockets;
-    QTest::newRow("start-up fails") << 10091 << 0x0202 << 32767 << false << StartFailed;
+    QTest::newRow("no sockets") << 0 << 2 << 2 << 0 << false << TooFewSockets;
+    QTest::newRow("negative sockets") << 0 << 2 << 2 << -1 << false << TooFewSockets;
+    QTest::newRow("socket count checked before version") << 0 << 1 << 0 << 0 << false << TooFewSockets;
+    QTest::newRow("start-up fails") << 10091 << 2 << 2 << 32767 << false << StartFailed;
 }
 
-void TestTcpIp::startSockets()
+void TestHostIdentity::startSockets()
 {
     QFETCH(int, code);
-    QFETCH(int, version);
+    QFETCH(int, major);
+    QFETCH(int, minor);
     QFETCH(int, sockets);
     QFETCH(bool, usable);
     QFETCH(QString, message);
 
     FakeSocketLayer layer;
-    layer.startupResult = {code, static_cast<std::uint16_t>(version), static_cast<std::int16_t>(sockets)};
-    MessageLog log;
-    QCOMPARE(TCP_IP::StartSockets(layer, log.recorder()), usable);
-    QCOMPARE(layer.requestedVersion, std::uint16_t(0x0101));
-
-    if (message.isEmpty()) {
-        QVERIFY(log.shown.isEmpty());
-    } else {
-        QCOMPARE(log.shown.size(), 1);
-        QCOMPARE(log.shown.first().text, message);
-        QCOMPARE(log.shown.first().title, QStringLiteral("Rilevamento indirizzo IP"));
-        QCOMPARE(log.shown.first().style, 65552);
-    }
+    layer.startupResult = {code, major, minor, sockets};
+    const std::optional<QString> refused = NetInfo::startSockets(layer);
+    QCOMPARE(!refused, usable);
+    QCOMPARE(refused.value_or(QString()), message);
     // A layer that started but was refused is shut down again; one that never started is not.
     const int expectedCleanups = (code == 0 && !usable) ? 1 : 0;
     QCOMPARE(layer.cleanups, expectedCleanups);
 }
 
-void TestTcpIp::lookUps_data()
+void TestHostIdentity::lookUps_data()
 {
     QTest::addColumn<int>("startCode");
     QTest::addColumn<bool>("nameFails");
@@ -209,8 +146,8 @@ void TestTcpIp::lookUps_data()
     QTest::addColumn<QString>("hostName");
     QTest::addColumn<QStringList>("hostMessages");
 
-    const QString none = TCP_IP::NoAddress;
-    const QString anon = TCP_IP::NoHostName;
+    const QString none = NetInfo::NoAddress;
+    const QString anon = NetInfo::NoHostName;
     QTest::newRow("all well") << 0 << false << 0 << false << 0 << QByteArray() << QStringLiteral("192.168.1.20")
                               << QStringList() << QStringLiteral("vm") << QStringList();
     QTest::newRow("layer does not start") << 10091 << false << 0 << false << 0 << QByteArray() << none
@@ -245,7 +182,7 @@ void TestTcpIp::lookUps_data()
         << QStringList{StartFailed};
 }
 
-void TestTcpIp::lookUps()
+void TestHostIdentity::lookUps()
 {
     QFETCH(int, startCode);
     QFETCH(bool, nameFails);
@@ -269,30 +206,25 @@ void TestTcpIp::lookUps()
     if (!interface.isEmpty())
         layer.interface = interface;
 
-    MessageLog addressLog;
-    QCOMPARE(TCP_IP::LookUpPrivateAddress(layer, addressLog.recorder()), address);
-    QCOMPARE(addressLog.texts(), addressMessages);
+    const NetInfo::Lookup privateAddress = NetInfo::lookUpPrivateAddress(layer);
+    QCOMPARE(privateAddress.value, address);
+    QCOMPARE(privateAddress.errors, addressMessages);
     if (!nameFails && startCode == 0 && interface.isEmpty())
         QCOMPARE(layer.resolved, QByteArrayList{"vm"});
     else
         QCOMPARE(layer.resolved, QByteArrayList());
 
-    MessageLog hostLog;
-    QCOMPARE(TCP_IP::LookUpHostName(layer, hostLog.recorder()), hostName);
-    QCOMPARE(hostLog.texts(), hostMessages);
-
-    for (const Shown &one : addressLog.shown + hostLog.shown) {
-        QCOMPARE(one.title, TCP_IP::MessageTitle);
-        QCOMPARE(one.style, int(Messages::ErrorOk));
-    }
+    const NetInfo::Lookup host = NetInfo::lookUpHostName(layer);
+    QCOMPARE(host.value, hostName);
+    QCOMPARE(host.errors, hostMessages);
     // Each lookup starts the layer itself and shuts it down only when it started.
     QCOMPARE(layer.startups, 2);
     QCOMPARE(layer.cleanups, startCode == 0 ? 2 : 0);
 }
 
-void TestTcpIp::chooseInterfaceAddress_data()
+void TestHostIdentity::chooseInterfaceAddress_data()
 {
-    using Interfaces = QList<TCP_IP::InterfaceInfo>;
+    using Interfaces = QList<NetInfo::InterfaceInfo>;
     QTest::addColumn<Interfaces>("interfaces");
     QTest::addColumn<QString>("defaultRoute");
     QTest::addColumn<QString>("address"); // empty: none
@@ -302,13 +234,13 @@ void TestTcpIp::chooseInterfaceAddress_data()
     const QByteArray lan2("\xC0\xA8\x01\x15", 4);   // 192.168.1.21
     const QByteArray bridge("\xAC\x11\x00\x01", 4); // 172.17.0.1
     const QByteArray vpn("\x0A\x08\x00\x02", 4);    // 10.8.0.2
-    const TCP_IP::InterfaceInfo lo{QStringLiteral("lo"), true, true, true, {loopback}};
-    const TCP_IP::InterfaceInfo eth{QStringLiteral("eth0"), true, true, false, {lan, lan2}};
-    const TCP_IP::InterfaceInfo docker{QStringLiteral("docker0"), true, true, false, {bridge}};
-    const TCP_IP::InterfaceInfo tun{QStringLiteral("tun0"), true, true, false, {vpn}};
-    const TCP_IP::InterfaceInfo ethDown{QStringLiteral("eth0"), false, false, false, {lan}};
-    const TCP_IP::InterfaceInfo ethNoCarrier{QStringLiteral("eth0"), true, false, false, {lan}};
-    const TCP_IP::InterfaceInfo ethV6Only{QStringLiteral("eth0"), true, true, false, {}};
+    const NetInfo::InterfaceInfo lo{QStringLiteral("lo"), true, true, true, {loopback}};
+    const NetInfo::InterfaceInfo eth{QStringLiteral("eth0"), true, true, false, {lan, lan2}};
+    const NetInfo::InterfaceInfo docker{QStringLiteral("docker0"), true, true, false, {bridge}};
+    const NetInfo::InterfaceInfo tun{QStringLiteral("tun0"), true, true, false, {vpn}};
+    const NetInfo::InterfaceInfo ethDown{QStringLiteral("eth0"), false, false, false, {lan}};
+    const NetInfo::InterfaceInfo ethNoCarrier{QStringLiteral("eth0"), true, false, false, {lan}};
+    const NetInfo::InterfaceInfo ethV6Only{QStringLiteral("eth0"), true, true, false, {}};
 
     QTest::newRow("default route first") << Interfaces{lo, docker, eth} << QStringLiteral("eth0")
                                          << QStringLiteral("192.168.1.20");
@@ -331,16 +263,16 @@ void TestTcpIp::chooseInterfaceAddress_data()
     QTest::newRow("no interfaces") << Interfaces{} << QString() << QString();
 }
 
-void TestTcpIp::chooseInterfaceAddress()
+void TestHostIdentity::chooseInterfaceAddress()
 {
-    QFETCH(QList<TCP_IP::InterfaceInfo>, interfaces);
+    QFETCH(QList<NetInfo::InterfaceInfo>, interfaces);
     QFETCH(QString, defaultRoute);
     QFETCH(QString, address);
-    const std::optional<QByteArray> chosen = TCP_IP::chooseInterfaceAddress(interfaces, defaultRoute);
-    QCOMPARE(chosen ? TCP_IP::dottedAddress(*chosen) : QString(), address);
+    const std::optional<QByteArray> chosen = NetInfo::chooseInterfaceAddress(interfaces, defaultRoute);
+    QCOMPARE(chosen ? NetInfo::dottedAddress(*chosen) : QString(), address);
 }
 
-void TestTcpIp::defaultRouteInterface_data()
+void TestHostIdentity::defaultRouteInterface_data()
 {
     QTest::addColumn<QByteArray>("table");
     QTest::addColumn<QString>("interface");
@@ -364,27 +296,27 @@ void TestTcpIp::defaultRouteInterface_data()
     QTest::newRow("truncated line") << header + "eth0\t00000000\t0101A8C0\t0003" << QString();
 }
 
-void TestTcpIp::defaultRouteInterface()
+void TestHostIdentity::defaultRouteInterface()
 {
     QFETCH(QByteArray, table);
     QFETCH(QString, interface);
-    QCOMPARE(TCP_IP::defaultRouteInterface(table), interface);
+    QCOMPARE(NetInfo::defaultRouteInterface(table), interface);
 }
 
-void TestTcpIp::systemLayer()
+void TestHostIdentity::systemLayer()
 {
-    TCP_IP::SystemSocketLayer layer;
-    const auto started = layer.startup(0x0101);
+    NetInfo::SystemSocketLayer layer;
+    const auto started = layer.startup();
     QCOMPARE(started.code, 0);
-    QCOMPARE(started.version, std::uint16_t(0x0202));
+    QVERIFY(started.majorVersion > 1 || (started.majorVersion == 1 && started.minorVersion >= 1));
     QVERIFY(started.maxSockets > 0);
     QCOMPARE(layer.cleanup(), 0);
 
-    MessageLog log;
-    const QString name = TCP_IP::LookUpHostName(layer, log.recorder());
-    QVERIFY(log.shown.isEmpty());
+    const NetInfo::Lookup host = NetInfo::lookUpHostName(layer);
+    QVERIFY(host.errors.isEmpty());
+    const QString name = host.value;
     QVERIFY(!name.isEmpty());
-    QVERIFY(name != TCP_IP::NoHostName);
+    QVERIFY(name != NetInfo::NoHostName);
 
     // Numeric names resolve without a name server and show the byte order of the result.
     QCOMPARE(layer.resolve("127.0.0.1").value_or(QByteArray()), QByteArray("\x7F\x00\x00\x01", 4));
@@ -394,17 +326,18 @@ void TestTcpIp::systemLayer()
         QCOMPARE(own->size(), 4);
         QVERIFY(own->at(0) != 127);
     }
-    const QString address = TCP_IP::LookUpPrivateAddress(layer, log.recorder());
-    if (log.shown.isEmpty()) {
+    const NetInfo::Lookup privateAddress = NetInfo::lookUpPrivateAddress(layer);
+    const QString address = privateAddress.value;
+    if (privateAddress.errors.isEmpty()) {
         QHostAddress parsed;
         QVERIFY2(parsed.setAddress(address), qPrintable(address));
         QCOMPARE(parsed.protocol(), QAbstractSocket::IPv4Protocol);
     } else {
         // Some machines do not resolve their own name; then the placeholder and the resolver message.
-        QCOMPARE(address, TCP_IP::NoAddress);
-        QCOMPARE(log.texts(), QStringList{ResolverFailed});
+        QCOMPARE(address, NetInfo::NoAddress);
+        QCOMPARE(privateAddress.errors, QStringList{ResolverFailed});
     }
 }
 
-QTEST_GUILESS_MAIN(TestTcpIp)
-#include "tst_tcp_ip.moc"
+QTEST_GUILESS_MAIN(TestHostIdentity)
+#include "tst_hostidentity.moc"

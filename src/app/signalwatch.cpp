@@ -1,4 +1,4 @@
-#include "desktop/signalwatch.h"
+#include "app/signalwatch.h"
 
 #include <QSocketNotifier>
 

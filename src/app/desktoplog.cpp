@@ -1,4 +1,4 @@
-#include "desktop/desktoplog.h"
+#include "app/desktoplog.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "desktop/frm_about.h"
+#include "desktop/aboutwindow.h"
 
 #include "settings/appinfo.h"
 
@@ -73,7 +73,7 @@ QFrame *makeLine(QWidget *parent, const QString &name, int y, const QColor &colo
 
 } // namespace
 
-Frm_About::Frm_About(QWidget *mainWindow)
+AboutWindow::AboutWindow(QWidget *mainWindow)
     : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_mainWindow(mainWindow)
 {
@@ -85,9 +85,9 @@ Frm_About::Frm_About(QWidget *mainWindow)
     buildControls();
 }
 
-Frm_About::~Frm_About() = default;
+AboutWindow::~AboutWindow() = default;
 
-QPixmap Frm_About::bannerPixmap()
+QPixmap AboutWindow::bannerPixmap()
 {
     QPixmap banner(ClientWidth, BannerHeight);
     banner.fill(BannerBlue);
@@ -102,7 +102,7 @@ QPixmap Frm_About::bannerPixmap()
     return banner;
 }
 
-void Frm_About::buildControls()
+void AboutWindow::buildControls()
 {
     // Geometry as laid out in twips, at 15 twips per pixel.
     Img_Logo = new QLabel(this);
@@ -153,10 +153,10 @@ void Frm_About::buildControls()
     cmdOK->setAccessibleName(QStringLiteral("OK"));
     cmdOK->setGeometry(320, 190, 84, 23);
     cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &Frm_About::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &AboutWindow::confirm);
 }
 
-void Frm_About::Form_Load()
+void AboutWindow::load()
 {
     m_loaded = true;
     lblVersion->setText(QStringLiteral("Versione ") + AppInfo::versionText());
@@ -170,7 +170,7 @@ void Frm_About::Form_Load()
     update();
 }
 
-void Frm_About::cmdOK_Click()
+void AboutWindow::confirm()
 {
     hide();
     if (m_mainWindow) {
@@ -180,23 +180,23 @@ void Frm_About::cmdOK_Click()
     }
 }
 
-void Frm_About::accept()
+void AboutWindow::accept()
 {
-    cmdOK_Click();
+    confirm();
 }
 
-void Frm_About::reject()
+void AboutWindow::reject()
 {
-    cmdOK_Click();
+    confirm();
 }
 
-void Frm_About::Lab_EMail_Click()
+void AboutWindow::openContactMail()
 {
     // Nothing comes back: without a mail program the click does nothing.
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo::ContactEMail));
 }
 
-void Frm_About::Lab_EMail_MouseMove()
+void AboutWindow::hoverContactAddress()
 {
     QFont font = Lab_EMail->font();
     if (!font.underline()) {
@@ -205,7 +205,7 @@ void Frm_About::Lab_EMail_MouseMove()
     }
 }
 
-void Frm_About::Img_EMail_MouseMove()
+void AboutWindow::hoverContactPicture()
 {
     QFont font = Lab_EMail->font();
     if (font.underline()) {
@@ -214,22 +214,22 @@ void Frm_About::Img_EMail_MouseMove()
     }
 }
 
-void Frm_About::closeEvent(QCloseEvent *event)
+void AboutWindow::closeEvent(QCloseEvent *event)
 {
     // Every close request only hides the window; it lives as long as the program.
     event->ignore();
-    cmdOK_Click();
+    confirm();
 }
 
-void Frm_About::showEvent(QShowEvent *event)
+void AboutWindow::showEvent(QShowEvent *event)
 {
     if (!m_loaded)
-        Form_Load();
+        load();
     QDialog::showEvent(event);
     cmdOK->setFocus(Qt::OtherFocusReason);
 }
 
-void Frm_About::setVisible(bool visible)
+void AboutWindow::setVisible(bool visible)
 {
     if (visible && !m_placed) {
         m_placed = true;
@@ -245,20 +245,20 @@ void Frm_About::setVisible(bool visible)
         activateWindow();
 }
 
-bool Frm_About::eventFilter(QObject *watched, QEvent *event)
+bool AboutWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     const bool pointerOver = type == QEvent::MouseMove || type == QEvent::Enter;
     if (watched == Lab_EMail) {
         if (pointerOver) {
-            Lab_EMail_MouseMove();
+            hoverContactAddress();
         } else if (type == QEvent::MouseButtonRelease) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton && Lab_EMail->rect().contains(mouse->position().toPoint()))
-                Lab_EMail_Click();
+                openContactMail();
         }
     } else if (watched == Img_EMail && pointerOver) {
-        Img_EMail_MouseMove();
+        hoverContactPicture();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "settings/messages.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 
 // Where a transmitter should be pointed: host name, private address, public address.
-namespace TCP_IP {
+namespace NetInfo {
 
 inline const QString NoAddress = QStringLiteral("---.---.---.---");
 inline const QString NoHostName = QStringLiteral("Anonimo");
@@ -42,13 +41,14 @@ class SocketLayer
 {
 public:
     struct StartupResult {
-        int code = 0;              // 0 on success
-        std::uint16_t version = 0; // low byte major, high byte minor
-        std::int16_t maxSockets = 0;
+        int code = 0; // 0 on success
+        int majorVersion = 0;
+        int minorVersion = 0;
+        int maxSockets = 0;
     };
 
     virtual ~SocketLayer() = default;
-    virtual StartupResult startup(std::uint16_t requestedVersion) = 0;
+    virtual StartupResult startup() = 0;
     virtual int cleanup() = 0; // 0 on success
     virtual std::int32_t lastError() = 0;
     virtual std::optional<QByteArray> hostName() = 0; // nullopt when gethostname fails
@@ -59,11 +59,11 @@ public:
     virtual std::optional<QByteArray> resolve(const QByteArray &hostName) = 0;
 };
 
-// The machine's own socket layer: reports version 2.2 and a positive socket count.
+// The machine's own socket layer: nothing to start, as many sockets as the process may open.
 class SystemSocketLayer final : public SocketLayer
 {
 public:
-    StartupResult startup(std::uint16_t requestedVersion) override;
+    StartupResult startup() override;
     int cleanup() override;
     std::int32_t lastError() override;
     std::optional<QByteArray> hostName() override;
@@ -74,17 +74,25 @@ private:
     std::int32_t m_lastError = 0;
 };
 
-bool StartSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
-void StopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage);
-int LowByte(std::int16_t value);
-int HighByte(std::int16_t value);
+// The layer's start-up checks: nothing when it serves the lookups, else the text that says why not
+// (a layer that started but was refused is shut down again).
+std::optional<QString> startSockets(SocketLayer &layer);
+// The text that tells of a failed shut-down, if it failed.
+std::optional<QString> stopSockets(SocketLayer &layer);
+
+// What a lookup found (or its placeholder), and the errors met on the way, in order: texts for the
+// user, each shown under MessageTitle by whoever shows them.
+struct Lookup {
+    QString value;
+    QStringList errors;
+};
 
 // Bytes as unsigned decimal numbers joined by dots: 10,0,0,5 gives "10.0.0.5".
 QString dottedAddress(const QByteArray &bytes);
 
 // The interface address when there is one, else the first IPv4 address the host name resolves to.
-QString LookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage);
-QString LookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage);
+Lookup lookUpPrivateAddress(SocketLayer &layer);
+Lookup lookUpHostName(SocketLayer &layer);
 
 // The page address built in at configure time.
 QString defaultPublicAddressUrl();
@@ -92,4 +100,4 @@ QString defaultPublicAddressUrl();
 // The text between the apostrophes that follow the first "var ip =", or NoAddress.
 QString publicAddressFromPage(const QByteArray &page);
 
-} // namespace TCP_IP
+} // namespace NetInfo

@@ -1,4 +1,4 @@
-#include "desktop/frm_ricevi_ui.h"
+#include "desktop/receiverwindowui.h"
 
 #include "desktop/appicons.h"
 #include "desktop/commandbutton.h"
@@ -107,23 +107,23 @@ void separator(QWidget *parent, const QString &darkName, const QString &lightNam
 
 } // namespace
 
-int Frm_RiceviUi::px(double twips) const
+int ReceiverWindowUi::px(double twips) const
 {
     return qRound(twips / 15.0 * m_scale);
 }
 
-int Frm_RiceviUi::fieldHeight() const
+int ReceiverWindowUi::fieldHeight() const
 {
     return m_fieldHeight;
 }
 
 // A row's top inside a tab page, from its top within the tab control.
-int Frm_RiceviUi::pageTop(int twips) const
+int ReceiverWindowUi::pageTop(int twips) const
 {
     return px(twips - DesignTabStripHeight * 15) - 1;
 }
 
-void Frm_RiceviUi::buildMenus(QMainWindow *window)
+void ReceiverWindowUi::buildMenus(QMainWindow *window)
 {
     auto action = [](QMenu *menu, const QString &name, const QString &caption) {
         QAction *a = menu->addAction(caption);
@@ -155,7 +155,7 @@ void Frm_RiceviUi::buildMenus(QMainWindow *window)
     MenuAbout = action(menuAbout0, QStringLiteral("MenuAbout"), QStringLiteral("Informazioni  su..."));
 }
 
-void Frm_RiceviUi::setupUi(QMainWindow *window)
+void ReceiverWindowUi::setupUi(QMainWindow *window)
 {
     window->setObjectName(QStringLiteral("Frm_Ricevi"));
     window->setWindowTitle(AppInfo::WindowCaption);
@@ -214,7 +214,7 @@ void Frm_RiceviUi::setupUi(QMainWindow *window)
     window->setFixedSize(central->width(), central->height() + window->menuBar()->sizeHint().height());
 }
 
-QWidget *Frm_RiceviUi::buildTabReceiver(const QFont &font)
+QWidget *ReceiverWindowUi::buildTabReceiver(const QFont &font)
 {
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabQuorvantel"));
@@ -288,7 +288,7 @@ QWidget *Frm_RiceviUi::buildTabReceiver(const QFont &font)
     return tab;
 }
 
-QWidget *Frm_RiceviUi::buildTabRemotes(const QFont &font)
+QWidget *ReceiverWindowUi::buildTabRemotes(const QFont &font)
 {
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabTelecomandi"));
@@ -354,7 +354,7 @@ QWidget *Frm_RiceviUi::buildTabRemotes(const QFont &font)
     return tab;
 }
 
-QWidget *Frm_RiceviUi::buildTabCoding(const QFont &font)
+QWidget *ReceiverWindowUi::buildTabCoding(const QFont &font)
 {
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabCodifica"));

@@ -1,5 +1,5 @@
 #include "desktop/autostart.h"
-#include "desktop/trayicona.h"
+#include "desktop/trayicon.h"
 
 #include "reception/winsock.h"
 #include "settings/appinfo.h"
@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace TrayIcona;
+using namespace TrayIcon;
 
 namespace {
 
@@ -72,7 +72,7 @@ QIcon someIcon()
 
 } // namespace
 
-class TestTrayIcona : public QObject
+class TestTrayIcon : public QObject
 {
     Q_OBJECT
 
@@ -87,30 +87,27 @@ private slots:
     void showTrayMenu();
     void showTrayMenuAfterRemovalDoesNothing();
 
-    void setWindowHidden();
+    void hideAndShowWindow();
 
     void autostartEntryPath_data();
     void autostartEntryPath();
-    void startsWithWindows_data();
-    void startsWithWindows();
+    void sessionIndicator_data();
+    void sessionIndicator();
 
     void secondStartUpLeavesOneIcon();
     void noNotificationAreaLeavesNoIcon();
-
-    void endProgram_data();
-    void endProgram();
 
 private:
     QTemporaryDir m_config;
 };
 
-void TestTrayIcona::init()
+void TestTrayIcon::init()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
 }
 
-void TestTrayIcona::trayTipText_data()
+void TestTrayIcon::trayTipText_data()
 {
     QTest::addColumn<int>("major");
     QTest::addColumn<int>("minor");
@@ -130,7 +127,7 @@ void TestTrayIcona::trayTipText_data()
                                 << QStringLiteral("Quorvantel Rolling Code 1.00 - ") + QString(32, QLatin1Char('x'));
 }
 
-void TestTrayIcona::trayTipText()
+void TestTrayIcon::trayTipText()
 {
     QFETCH(int, major);
     QFETCH(int, minor);
@@ -138,15 +135,15 @@ void TestTrayIcona::trayTipText()
     QFETCH(QString, copyright);
     QFETCH(QString, expected);
 
-    const QString tip = TrayTipText(AppInfo::versionText(major, minor, revision), copyright);
+    const QString tip = tipText(AppInfo::versionText(major, minor, revision), copyright);
     QCOMPARE(tip, expected);
     QVERIFY(tip.size() <= MaxTipLength);
 }
 
-void TestTrayIcona::menuHoldsTheTwoCommands()
+void TestTrayIcon::menuHoldsTheTwoCommands()
 {
     FakeTray tray;
-    CreateTrayMenu(tray);
+    createMenu(tray);
     QVERIFY(tray.menu());
     const QList<QAction *> actions = tray.menu()->actions();
     QCOMPARE(actions.size(), 3);
@@ -159,7 +156,7 @@ void TestTrayIcona::menuHoldsTheTwoCommands()
     QCOMPARE(menuIdentifier(nullptr), 0);
 }
 
-void TestTrayIcona::showTrayMenu_data()
+void TestTrayIcon::showTrayMenu_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("windowShown");
@@ -171,7 +168,7 @@ void TestTrayIcona::showTrayMenu_data()
     QTest::newRow("separator") << IdSeparator << false << 0;
 }
 
-void TestTrayIcona::showTrayMenu()
+void TestTrayIcon::showTrayMenu()
 {
     QFETCH(int, answer);
     QFETCH(bool, windowShown);
@@ -179,12 +176,12 @@ void TestTrayIcona::showTrayMenu()
 
     FakeTray tray;
     tray.menuAnswer = answer;
-    CreateTrayMenu(tray);
+    createMenu(tray);
     QWidget window;
-    SetWindowHidden(window, true);
+    setWindowHidden(window, true);
 
     int ended = 0;
-    ShowTrayMenu(tray, window, [&ended] { ++ended; });
+    showMenu(tray, window, [&ended] { ++ended; });
 
     QCOMPARE(tray.menuShown, 1);
     QCOMPARE(tray.shownMenu, tray.menu());
@@ -194,42 +191,42 @@ void TestTrayIcona::showTrayMenu()
     QCOMPARE(ended, endCalls);
 }
 
-void TestTrayIcona::showTrayMenuAfterRemovalDoesNothing()
+void TestTrayIcon::showTrayMenuAfterRemovalDoesNothing()
 {
     FakeTray tray;
     tray.menuAnswer = IdEnd;
-    CreateTrayMenu(tray);
-    AddTrayIcon(tray, someIcon());
-    RemoveTrayIcon(tray);
+    createMenu(tray);
+    addIcon(tray, someIcon());
+    removeIcon(tray);
     QVERIFY(!tray.menu());
 
     QWidget window;
     int ended = 0;
-    ShowTrayMenu(tray, window, [&ended] { ++ended; });
+    showMenu(tray, window, [&ended] { ++ended; });
     QCOMPARE(tray.menuShown, 0);
     QCOMPARE(ended, 0);
 }
 
-void TestTrayIcona::setWindowHidden()
+void TestTrayIcon::hideAndShowWindow()
 {
     QWidget window;
     window.show();
 
-    SetWindowHidden(window, true);
+    setWindowHidden(window, true);
     QVERIFY(!window.isVisible());
     QVERIFY(window.isMinimized());
 
-    SetWindowHidden(window, false);
+    setWindowHidden(window, false);
     QVERIFY(window.isVisible());
     QCOMPARE(window.windowState(), Qt::WindowNoState);
 
     // Showing an already shown window keeps it shown and normal.
-    SetWindowHidden(window, false);
+    setWindowHidden(window, false);
     QVERIFY(window.isVisible());
     QCOMPARE(window.windowState(), Qt::WindowNoState);
 }
 
-void TestTrayIcona::autostartEntryPath_data()
+void TestTrayIcon::autostartEntryPath_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("xdg");
@@ -258,15 +255,15 @@ void TestTrayIcona::autostartEntryPath_data()
                             << "";
 }
 
-void TestTrayIcona::autostartEntryPath()
+void TestTrayIcon::autostartEntryPath()
 {
     QFETCH(QString, name);
     QFETCH(QString, xdg);
     QFETCH(QString, expected);
-    QCOMPARE(TrayIcona::autostartEntryPath(name, xdg, QStringLiteral("/home/u")), expected);
+    QCOMPARE(TrayIcon::autostartEntryPath(name, xdg, QStringLiteral("/home/u")), expected);
 }
 
-void TestTrayIcona::startsWithWindows_data()
+void TestTrayIcon::sessionIndicator_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
@@ -295,7 +292,7 @@ void TestTrayIcona::startsWithWindows_data()
     QTest::newRow("link to an entry") << "link" << QByteArray("[Desktop Entry]\nExec=q\n") << true;
 }
 
-void TestTrayIcona::startsWithWindows()
+void TestTrayIcon::sessionIndicator()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, content);
@@ -326,27 +323,27 @@ void TestTrayIcona::startsWithWindows()
         QVERIFY(QFile::link(elsewhere, entry));
     }
 
-    QCOMPARE(StartsWithWindows(QStringLiteral("Quorvantel")), expected);
+    QCOMPARE(startsWithSession(QStringLiteral("Quorvantel")), expected);
     // The entry of another executable never counts.
-    QCOMPARE(StartsWithWindows(QStringLiteral("Ricevitore")), false);
+    QCOMPARE(startsWithSession(QStringLiteral("Ricevitore")), false);
 
     QFile::remove(entry);
     QFile::remove(elsewhere);
 }
 
-void TestTrayIcona::secondStartUpLeavesOneIcon()
+void TestTrayIcon::secondStartUpLeavesOneIcon()
 {
     FakeTray tray;
-    CreateTrayMenu(tray);
-    AddTrayIcon(tray, someIcon());
+    createMenu(tray);
+    addIcon(tray, someIcon());
     QPointer<QMenu> firstMenu = tray.menu();
 
-    CreateTrayMenu(tray);
-    AddTrayIcon(tray, someIcon());
+    createMenu(tray);
+    addIcon(tray, someIcon());
 
     QCOMPARE(tray.iconCount, 1);
     QVERIFY(tray.isShown());
-    QCOMPARE(tray.tip, TrayTipText());
+    QCOMPARE(tray.tip, tipText());
     QVERIFY(tray.menu());
     QVERIFY(tray.menu() != firstMenu);
     QCOMPARE(tray.menu()->actions().size(), 3);
@@ -355,75 +352,20 @@ void TestTrayIcona::secondStartUpLeavesOneIcon()
     QVERIFY(firstMenu.isNull());
 }
 
-void TestTrayIcona::noNotificationAreaLeavesNoIcon()
+void TestTrayIcon::noNotificationAreaLeavesNoIcon()
 {
     // The offscreen platform has no notification area: the real icon is refused in silence.
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     SystemTray tray;
-    QVERIFY(!tray.add(someIcon(), TrayTipText()));
+    QVERIFY(!tray.add(someIcon(), tipText()));
     QVERIFY(!tray.isShown());
-    CreateTrayMenu(tray);
-    AddTrayIcon(tray, someIcon());
+    createMenu(tray);
+    addIcon(tray, someIcon());
     QVERIFY(!tray.isShown());
-    RemoveTrayIcon(tray);
-    QVERIFY(!tray.isShown());
-    QVERIFY(!tray.menu());
-}
-
-void TestTrayIcona::endProgram_data()
-{
-    QTest::addColumn<bool>("connect");
-    QTest::addColumn<int>("stateAtEnd");
-
-    QTest::newRow("listening stays") << false << int(Winsock::StateListening);
-    QTest::newRow("connected is closed") << true << int(Winsock::StateClosed);
-}
-
-void TestTrayIcona::endProgram()
-{
-    QFETCH(bool, connect);
-    QFETCH(int, stateAtEnd);
-
-    Winsock socket;
-    const quint16 port = freeLoopbackPort();
-    QVERIFY(port != 0);
-    socket.setLocalPort(port);
-    QVERIFY(socket.Listen());
-
-    QTcpSocket peer;
-    if (connect) {
-        // Taken on as the receiver does: inside the request, on the same socket object.
-        bool accepted = false;
-        QObject::connect(&socket, &Winsock::ConnectionRequest, &socket, [&](std::int32_t id) {
-            socket.Close();
-            accepted = socket.Accept(id);
-        });
-        QSignalSpy requests(&socket, &Winsock::ConnectionRequest);
-        peer.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(requests.wait());
-        QVERIFY(accepted);
-        QCOMPARE(socket.State(), Winsock::StateConnected);
-        QVERIFY(peer.waitForConnected());
-    }
-
-    QStringList log;
-    FakeTray tray;
-    tray.log = &log;
-    CreateTrayMenu(tray);
-    AddTrayIcon(tray, someIcon());
-    QVERIFY(tray.isShown());
-
-    EndProgram(tray, socket, [&] { log.append(QStringLiteral("end, socket %1").arg(socket.State())); });
-
-    QCOMPARE(log, QStringList({QStringLiteral("remove"), QStringLiteral("end, socket %1").arg(stateAtEnd)}));
+    removeIcon(tray);
     QVERIFY(!tray.isShown());
     QVERIFY(!tray.menu());
-    if (connect) {
-        // The remote control sees its connection go.
-        if (peer.state() != QAbstractSocket::UnconnectedState)
-            QVERIFY(peer.waitForDisconnected());
-    }
 }
 
-QTEST_MAIN(TestTrayIcona)
-#include "tst_trayicona.moc"
+QTEST_MAIN(TestTrayIcon)
+#include "tst_trayicon.moc"

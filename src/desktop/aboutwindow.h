@@ -9,7 +9,7 @@ class QPushButton;
 
 // The information window. Created on first use and afterwards only hidden and shown again; while it
 // is shown the main window is disabled.
-class Frm_About : public QDialog
+class AboutWindow : public QDialog
 {
     Q_OBJECT
 
@@ -20,16 +20,16 @@ public:
     static constexpr int BannerHeight = 77;
 
     // mainWindow is given back its input and focus when this window is hidden; it is not the owner.
-    explicit Frm_About(QWidget *mainWindow);
-    ~Frm_About() override;
+    explicit AboutWindow(QWidget *mainWindow);
+    ~AboutWindow() override;
 
     // Sets the texts; runs once, on the first showing.
-    void Form_Load();
-    void cmdOK_Click();
+    void load();
+    void confirm();
     // Opens the contact address as a new mail in the desktop's mail program.
-    void Lab_EMail_Click();
-    void Lab_EMail_MouseMove();
-    void Img_EMail_MouseMove();
+    void openContactMail();
+    void hoverContactAddress();
+    void hoverContactPicture();
 
     // Enter and Escape end up here through QDialog; both only hide the window.
     void accept() override;

@@ -1,6 +1,6 @@
-#include "desktop/commandline.h"
+#include "app/commandline.h"
 
-#include "desktop/desktoplog.h"
+#include "app/desktoplog.h"
 #include "settings/settingslocation.h"
 
 #include <QCommandLineParser>

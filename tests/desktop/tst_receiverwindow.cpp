@@ -1,11 +1,11 @@
 // The main window driven as a person would, found by its controls' names, with real sockets on
 // loopback and a real settings file beside the test executable.
 
-#include "desktop/frm_about.h"
-#include "desktop/frm_ricevi.h"
+#include "desktop/aboutwindow.h"
+#include "desktop/receiverwindow.h"
 #include "frame/commandframe.h"
 #include "reception/winsock.h"
-#include "settings/generale.h"
+#include "settings/receiversettings.h"
 #include "settings/settingsfile.h"
 #include "support/windowfixture.h"
 
@@ -23,14 +23,14 @@
 
 #include <unistd.h>
 
-class TestFrmRicevi : public QObject
+class TestReceiverWindow : public QObject
 {
     Q_OBJECT
 
 private:
     WindowFixture m_fixture;
     std::unique_ptr<TestServices> &m_fakes = m_fixture.fakes;
-    std::unique_ptr<Frm_Ricevi> &m_window = m_fixture.window;
+    ReceiverWindow *&m_window = m_fixture.window;
     const QString &m_ini = m_fixture.ini;
 
     template <typename T> T *control(const QString &name) { return m_fixture.control<T>(name); }
@@ -71,14 +71,14 @@ private slots:
         QCOMPARE(list()->item(127)->text(), QStringLiteral("Telecomando 128"));
         QCOMPARE(list()->currentRow(), 0);
         QVERIFY(checkedRows().isEmpty());
-        for (std::int32_t code : Generale::RollingCode)
+        for (std::int32_t code : m_fixture.state().expectedCodes())
             QCOMPARE(code, 1);
         QCOMPARE(datiText(), QString());
         QCOMPARE(control<QTabWidget>(QStringLiteral("SSTab"))->currentIndex(), 0);
         QVERIFY(!QFile::exists(m_ini)); // start-up never writes
-        QCOMPARE(m_window->socket().LocalPort(), 100);
+        QCOMPARE(m_fixture.receiver().socket().LocalPort(), 100);
         if (geteuid() == 0) // ports below 1024 need privileges
-            QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+            QCOMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateListening));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(0)"))->text(), QStringLiteral("192.168.1.20"));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(1)"))->text(), QStringLiteral("---.---.---.---"));
         QCOMPARE(control<QLabel>(QStringLiteral("Lab_IP(2)"))->text(), QStringLiteral("banco-prova"));
@@ -111,16 +111,16 @@ private slots:
         loadWith("[Telecomandi]\n001=1\n002=\n003=yes\n004=0\n005=1\n"
                  "[Rolling Code]\n001=abc\n002=12.9\n003=-3.5\n004=99999999999\n005=38\n");
         QCOMPARE(checkedRows(), (QList<int>{0, 1, 2, 4}));
-        QCOMPARE(Generale::RollingCode[0], 1);
-        QCOMPARE(Generale::RollingCode[1], 12);
-        QCOMPARE(Generale::RollingCode[2], -4);
-        QCOMPARE(Generale::RollingCode[3], 0); // out of range: stays as it was since program start
-        QCOMPARE(Generale::RollingCode[4], 38);
-        QCOMPARE(Generale::RollingCode[5], 1);
+        QCOMPARE(m_fixture.state().expectedCode(1), 1);
+        QCOMPARE(m_fixture.state().expectedCode(2), 12);
+        QCOMPARE(m_fixture.state().expectedCode(3), -4);
+        QCOMPARE(m_fixture.state().expectedCode(4), 0); // out of range: stays as it was since program start
+        QCOMPARE(m_fixture.state().expectedCode(5), 38);
+        QCOMPARE(m_fixture.state().expectedCode(6), 1);
 
-        Generale::RollingCode[3] = 77;
+        m_fixture.state().setExpectedCode(4, 77);
         control<QPushButton>(QStringLiteral("Cmd_Rileggi"))->click();
-        QCOMPARE(Generale::RollingCode[3], 77);
+        QCOMPARE(m_fixture.state().expectedCode(4), 77);
     }
 
     void selectionCommandsKeepTheCurrentEntry_data()
@@ -166,7 +166,7 @@ private slots:
     {
         load();
         control<QPushButton>(QStringLiteral("Cmd_Salva"))->click();
-        QCOMPARE(Generale::ReadSetting(Generale::SectionRemotes, QStringLiteral("128"), QStringLiteral("x"), m_ini),
+        QCOMPARE(readSetting(ReceiverKeys::SectionRemotes, QStringLiteral("128"), QStringLiteral("x"), m_ini),
                  QStringLiteral("0"));
         QCOMPARE(readWholeFile(m_ini).count("=0"), 128);
 
@@ -202,8 +202,8 @@ private slots:
         const QByteArray before = readWholeFile(m_ini);
         const std::uint64_t start = SettingsFile::replaceCount();
         if (action == QLatin1String("MenuSalvaConf")) {
-            m_window->MenuConfigura_Click();
-            m_window->MenuSalvaConf_Click();
+            m_window->unlockConfiguration();
+            m_window->saveConfiguration();
         } else {
             m_window->findChild<QPushButton *>(action)->click();
         }
@@ -212,22 +212,22 @@ private slots:
         if (action == QLatin1String("Cmd_Salva"))
             QCOMPARE(readWholeFile(m_ini).count("=1\n"), 128);
         if (action == QLatin1String("Cmd_ResetTelecomandi"))
-            QCOMPARE(m_fixture.setting(Generale::SectionRollingCode, QStringLiteral("128")), QStringLiteral("1"));
+            QCOMPARE(m_fixture.setting(ReceiverKeys::SectionRollingCode, QStringLiteral("128")), QStringLiteral("1"));
     }
 
     void resetAnsweredNoChangesNothing()
     {
         load();
         check(2, true);
-        Generale::RollingCode[2] = 9;
-        m_fakes->messages.answers = {Messages::No};
-        m_window->Cmd_ResetTelecomandi_Click();
+        m_fixture.state().setExpectedCode(3, 9);
+        m_fakes->messages.answers = {Messages::Answer::No};
+        m_window->resetSelectedCodes();
         QCOMPARE(m_fakes->messages.shown.size(), 1);
         QCOMPARE(m_fakes->messages.shown[0].text,
                  QStringLiteral("Inizializzare il codice dei telecomandi selezionati ?"));
         QCOMPARE(m_fakes->messages.shown[0].title, QStringLiteral("Inizializzazione telecomandi"));
-        QCOMPARE(m_fakes->messages.shown[0].style, int(Messages::QuestionYesNo));
-        QCOMPARE(Generale::RollingCode[2], 9);
+        QCOMPARE(m_fakes->messages.shown[0].style, Messages::Style::QuestionYesNo);
+        QCOMPARE(m_fixture.state().expectedCode(3), 9);
         QVERIFY(!QFile::exists(m_ini));
     }
 
@@ -235,12 +235,12 @@ private slots:
     {
         load();
         list()->setCurrentRow(9);
-        m_window->Cmd_ResetTelecomandi_Click();
+        m_window->resetSelectedCodes();
         QCOMPARE(m_fakes->messages.shown.size(), 2);
         QCOMPARE(m_fakes->messages.shown[1].text,
                  QStringLiteral("Attenzione: Per inizializzare i telecomandi occore selezionarli prima di attivare la "
                                 "procedura."));
-        QCOMPARE(m_fakes->messages.shown[1].style, int(Messages::InformationOk));
+        QCOMPARE(m_fakes->messages.shown[1].style, Messages::Style::InformationOk);
         QVERIFY(!QFile::exists(m_ini));
         QCOMPARE(list()->currentRow(), 9);
     }
@@ -251,16 +251,13 @@ private slots:
         check(2, true);
         check(6, true);
         list()->setCurrentRow(17);
-        m_window->Cmd_ResetTelecomandi_Click();
-        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("003"), {}, m_ini),
-                 QStringLiteral("1"));
-        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("007"), {}, m_ini),
-                 QStringLiteral("1"));
-        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("005"), {}, m_ini),
-                 QStringLiteral("50"));
-        QCOMPARE(Generale::RollingCode[2], 1);
-        QCOMPARE(Generale::RollingCode[6], 1);
-        QCOMPARE(Generale::RollingCode[4], 50);
+        m_window->resetSelectedCodes();
+        QCOMPARE(readSetting(ReceiverKeys::SectionRollingCode, QStringLiteral("003"), {}, m_ini), QStringLiteral("1"));
+        QCOMPARE(readSetting(ReceiverKeys::SectionRollingCode, QStringLiteral("007"), {}, m_ini), QStringLiteral("1"));
+        QCOMPARE(readSetting(ReceiverKeys::SectionRollingCode, QStringLiteral("005"), {}, m_ini), QStringLiteral("50"));
+        QCOMPARE(m_fixture.state().expectedCode(3), 1);
+        QCOMPARE(m_fixture.state().expectedCode(7), 1);
+        QCOMPARE(m_fixture.state().expectedCode(5), 50);
         QCOMPARE(checkedRows(), (QList<int>{2, 6}));
         QCOMPARE(list()->currentRow(), 17);
         QCOMPARE(m_fakes->messages.shown.last().text,
@@ -281,17 +278,49 @@ private slots:
         QCOMPARE(m_fakes->starter->started, QStringList{QStringLiteral("/usr/bin/programma --canale 3")});
         QCOMPARE(m_fakes->sound->played,
                  QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/campanello.wav")});
-        QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, QStringLiteral("003"), {}, m_ini),
-                 QStringLiteral("2"));
-        QCOMPARE(Generale::RollingCode[2], 2);
+        QCOMPARE(readSetting(ReceiverKeys::SectionRollingCode, QStringLiteral("003"), {}, m_ini), QStringLiteral("2"));
+        QCOMPARE(m_fixture.state().expectedCode(3), 2);
         QCOMPARE(datiText(), QString());
 
         // The same frame again: its code is used up.
         sendAndJudge(*client, KnownFrames::Remote3Channel2At1015);
         QCOMPARE(datiText(), QStringLiteral("Richiesta errata"));
         QCOMPARE(m_fakes->starter->started.size(), 1);
-        QCOMPARE(Generale::RollingCode[2], 2);
+        QCOMPARE(m_fixture.state().expectedCode(3), 2);
         QCOMPARE(client->state(), QAbstractSocket::ConnectedState); // rejections keep the connection
+    }
+
+    // The list is bound to the receiver's live state: a tick counts for the next frame before it is
+    // saved, an untick likewise, and what the state takes from the file shows in the list.
+    void unsavedTickCountsForTheNextFrame()
+    {
+        const quint16 port = freeLoopbackPort();
+        loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\nCHN3=programma\n[Telecomandi]\n003=0\n");
+        auto client = connectClient(port);
+        QVERIFY(client);
+
+        sendAndJudge(*client, KnownFrames::Remote3Channel2At1015);
+        QCOMPARE(datiText(), QStringLiteral("Richiesta errata"));
+
+        list()->item(2)->setCheckState(Qt::Checked);
+        QVERIFY(m_fixture.state().isEnabled(3));
+        sendAndJudge(*client, KnownFrames::Remote3Channel2At1015);
+        QCOMPARE(datiText(), QString());
+        QCOMPARE(m_fakes->starter->started, QStringList{QStringLiteral("programma")});
+        QCOMPARE(readSetting(ReceiverKeys::SectionRemotes, QStringLiteral("003"), {}, m_ini), QStringLiteral("0"));
+
+        // The next code, refused once the tick is gone.
+        list()->item(2)->setCheckState(Qt::Unchecked);
+        sendAndJudge(*client, CommandFrame::encode({1, 3, 2, 615, 0, 2}).toLatin1());
+        QCOMPARE(datiText(), QStringLiteral("Richiesta errata"));
+        QCOMPARE(m_fakes->starter->started.size(), 1);
+
+        // "Rileggi" puts the stored flag back into the state, and the list shows it.
+        m_fixture.state().setEnabled(3, true);
+        QCOMPARE(list()->item(2)->checkState(), Qt::Checked);
+        control<QPushButton>(QStringLiteral("Cmd_Rileggi"))->click();
+        QCOMPARE(list()->item(2)->checkState(), Qt::Unchecked);
+        QVERIFY(!m_fixture.state().isEnabled(3));
     }
 
     void rejectedFramesChangeNothing_data()
@@ -322,7 +351,7 @@ private slots:
         QVERIFY(m_fakes->starter->started.isEmpty());
         QVERIFY(m_fakes->sound->played.isEmpty());
         QCOMPARE(readWholeFile(m_ini), before);
-        QCOMPARE(Generale::RollingCode[2], 1);
+        QCOMPARE(m_fixture.state().expectedCode(3), 1);
     }
 
     void channelButtonRunsWithoutSoundOrCode()
@@ -342,14 +371,14 @@ private slots:
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
         auto first = connectClient(port);
         QVERIFY(first);
-        QTRY_COMPARE(m_window->socket().State(), std::int16_t(Winsock::StateConnected));
+        QTRY_COMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateConnected));
 
         QTcpSocket second;
         second.connectToHost(QHostAddress::LocalHost, port);
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QAbstractSocket::UnconnectedState, 5000);
 
         first->disconnectFromHost();
-        QTRY_COMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+        QTRY_COMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateListening));
         QVERIFY(connectClient(port));
     }
 
@@ -357,10 +386,10 @@ private slots:
     {
         const quint16 port = freeLoopbackPort();
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(port) + "\n");
-        QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateListening));
         menu(QStringLiteral("MenuRiconnetti"))->trigger();
-        QCOMPARE(m_window->socket().State(), std::int16_t(Winsock::StateListening));
-        QCOMPARE(m_window->socket().LocalPort(), int(port));
+        QCOMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateListening));
+        QCOMPARE(m_fixture.receiver().socket().LocalPort(), int(port));
         QVERIFY(m_fakes->messages.shown.isEmpty());
     }
 
@@ -384,7 +413,7 @@ private slots:
         QVERIFY(m_fakes->tray->isShown());
         auto client = connectClient(port);
         QVERIFY(client);
-        QTRY_COMPARE(m_window->socket().State(), std::int16_t(Winsock::StateConnected));
+        QTRY_COMPARE(m_fixture.receiver().socket().State(), std::int16_t(Winsock::StateConnected));
 
         m_window->show();
         QVERIFY(!m_window->close()); // the close is turned into the exit path
@@ -405,5 +434,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrmRicevi)
-#include "tst_frm_ricevi.moc"
+QTEST_MAIN(TestReceiverWindow)
+#include "tst_receiverwindow.moc"

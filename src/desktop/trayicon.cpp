@@ -1,6 +1,5 @@
-#include "desktop/trayicona.h"
+#include "desktop/trayicon.h"
 
-#include "reception/winsock.h"
 #include "settings/appinfo.h"
 
 #include <QAction>
@@ -9,25 +8,25 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-namespace TrayIcona {
+namespace TrayIcon {
 
 namespace {
 
-int messageFor(QSystemTrayIcon::ActivationReason reason)
+IconEvent eventFor(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        return MessageLeftDown;
+        return IconEvent::LeftPress;
     case QSystemTrayIcon::Context:
-        return MessageRightUp;
+        return IconEvent::RightRelease;
     case QSystemTrayIcon::DoubleClick:
-        return MessageLeftDoubleClick;
+        return IconEvent::LeftDoubleClick;
     case QSystemTrayIcon::MiddleClick:
-        return MessageMiddleDown;
+        return IconEvent::MiddlePress;
     case QSystemTrayIcon::Unknown:
         break;
     }
-    return MessageMouseMove;
+    return IconEvent::PointerMove;
 }
 
 } // namespace
@@ -62,7 +61,7 @@ bool SystemTray::add(const QIcon &icon, const QString &tip)
         // icon's own widget must not be destroyed under its mouse handler, which emits activated.
         connect(
             m_icon.get(), &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { emit iconMessage(messageFor(reason)); },
+            [this](QSystemTrayIcon::ActivationReason reason) { emit iconEvent(eventFor(reason)); },
             Qt::QueuedConnection);
     }
     m_icon->setIcon(icon);
@@ -92,17 +91,17 @@ QPoint SystemTray::cursorPos() const
     return QCursor::pos();
 }
 
-QString TrayTipText(const QString &versionText, const QString &copyright)
+QString tipText(const QString &versionText, const QString &copyright)
 {
     return (AppInfo::Title + QLatin1Char(' ') + versionText + QStringLiteral(" - ") + copyright).left(MaxTipLength);
 }
 
-QString TrayTipText()
+QString tipText()
 {
-    return TrayTipText(AppInfo::versionText(), AppInfo::Copyright);
+    return tipText(AppInfo::versionText(), AppInfo::Copyright);
 }
 
-void CreateTrayMenu(Tray &tray)
+void createMenu(Tray &tray)
 {
     auto *menu = new QMenu;
     menu->setObjectName(QStringLiteral("TrayMenu"));
@@ -112,12 +111,12 @@ void CreateTrayMenu(Tray &tray)
     tray.setMenu(menu);
 }
 
-void AddTrayIcon(Tray &tray, const QIcon &icon)
+void addIcon(Tray &tray, const QIcon &icon)
 {
-    tray.add(icon, TrayTipText());
+    tray.add(icon, tipText());
 }
 
-void RemoveTrayIcon(Tray &tray)
+void removeIcon(Tray &tray)
 {
     tray.remove();
     tray.setMenu(nullptr);
@@ -132,14 +131,14 @@ int menuIdentifier(const QAction *action)
     return ok ? id : 0;
 }
 
-void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram)
+void showMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram)
 {
     QMenu *menu = tray.menu();
     if (!menu)
         return;
     switch (tray.execMenu(*menu, tray.cursorPos())) {
     case IdOpen:
-        SetWindowHidden(mainWindow, false);
+        setWindowHidden(mainWindow, false);
         break;
     case IdEnd:
         if (endProgram)
@@ -150,20 +149,11 @@ void ShowTrayMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &
     }
 }
 
-void SetWindowHidden(QWidget &mainWindow, bool hide)
+void setWindowHidden(QWidget &mainWindow, bool hide)
 {
     mainWindow.setWindowState(hide ? Qt::WindowMinimized : Qt::WindowNoState);
     mainWindow.setVisible(!hide);
     mainWindow.update();
 }
 
-void EndProgram(Tray &tray, Winsock &socket, const std::function<void()> &endProcess)
-{
-    RemoveTrayIcon(tray);
-    if (socket.State() == Winsock::StateConnected)
-        socket.Close();
-    if (endProcess)
-        endProcess();
-}
-
-} // namespace TrayIcona
+} // namespace TrayIcon

@@ -1,4 +1,4 @@
-#include "netinfo/tcp_ip.h"
+#include "netinfo/hostidentity.h"
 
 #include "settings/receiverkeys.h"
 
@@ -17,18 +17,11 @@
 #include <cstring>
 #include <memory>
 
-namespace TCP_IP {
+namespace NetInfo {
 
 namespace {
 
-constexpr std::uint16_t RequestedVersion = 0x0101; // 1.1
 constexpr std::size_t HostNameBufferSize = 256;
-
-void show(const Messages::ShowMessage &showMessage, const QString &text)
-{
-    if (showMessage)
-        showMessage(text, MessageTitle, Messages::ErrorOk);
-}
 
 // The code follows "errore " with its sign place: a blank for zero and above, a minus otherwise.
 QString hostNameErrorText(std::int32_t code)
@@ -42,15 +35,15 @@ QString hostNameErrorText(std::int32_t code)
 
 // ---- The machine's socket layer -------------------------------------------------------------
 
-SocketLayer::StartupResult SystemSocketLayer::startup(std::uint16_t)
+SocketLayer::StartupResult SystemSocketLayer::startup()
 {
-    // Sockets need no start-up here; report what the lookups require, and as many sockets as
-    // the process may open (bounded to what the signed 16-bit count can hold).
+    // Sockets need no start-up here: report a layer that serves the lookups, with as many sockets
+    // as the process may open.
     rlimit limit{};
     rlim_t count = 32767;
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         count = std::clamp<rlim_t>(limit.rlim_cur, 1, 32767);
-    return {0, 0x0202, static_cast<std::int16_t>(count)};
+    return {0, 2, 2, static_cast<int>(count)};
 }
 
 int SystemSocketLayer::cleanup()
@@ -168,48 +161,33 @@ QString defaultRouteInterface(const QByteArray &routeTable)
 
 // ---- Host identity ----------------------------------------------------------------------------
 
-bool StartSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+std::optional<QString> startSockets(SocketLayer &layer)
 {
-    const SocketLayer::StartupResult started = layer.startup(RequestedVersion);
-    if (started.code != 0) {
-        show(showMessage, QStringLiteral("Windows Socket (32 bit) non risponde."));
-        return false;
-    }
+    const SocketLayer::StartupResult started = layer.startup();
+    if (started.code != 0)
+        return QStringLiteral("Windows Socket (32 bit) non risponde.");
     // From here on the layer is up: a refusal shuts it down again so start-ups and clean-ups pair.
     if (started.maxSockets < 1) {
-        show(showMessage, QStringLiteral("Questa applicazione richiede almeno il supporto di ") + QString::number(1) +
-                              QStringLiteral(" Windows Sockets."));
         layer.cleanup();
-        return false;
+        return QStringLiteral("Questa applicazione richiede almeno il supporto di ") + QString::number(1) +
+               QStringLiteral(" Windows Sockets.");
     }
-    const auto version = static_cast<std::int16_t>(started.version);
-    const int major = LowByte(version);
-    const int minor = HighByte(version);
+    // The lookups need at least version 1.1 of the layer.
+    const int major = started.majorVersion;
+    const int minor = started.minorVersion;
     if (major < 1 || (major == 1 && minor < 1)) {
-        show(showMessage, QStringLiteral("Versione Windows Socket ") + QString::number(major) + QLatin1Char('.') +
-                              QString::number(minor) + QStringLiteral(" non supportata."));
         layer.cleanup();
-        return false;
+        return QStringLiteral("Versione Windows Socket ") + QString::number(major) + QLatin1Char('.') +
+               QString::number(minor) + QStringLiteral(" non supportata.");
     }
-    return true;
+    return std::nullopt;
 }
 
-void StopSockets(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+std::optional<QString> stopSockets(SocketLayer &layer)
 {
     if (layer.cleanup() != 0)
-        show(showMessage, QStringLiteral("Errore occorso in Windows Socket durante la chiusura."));
-}
-
-int LowByte(std::int16_t value)
-{
-    return value & 255;
-}
-
-int HighByte(std::int16_t value)
-{
-    // The byte as stored: a negative value's high byte is taken from its 16-bit pattern, not from
-    // a quotient rounded toward zero (which would be one too high for, e.g., 0x80FF).
-    return (static_cast<std::uint16_t>(value) >> 8) & 255;
+        return QStringLiteral("Errore occorso in Windows Socket durante la chiusura.");
+    return std::nullopt;
 }
 
 QString dottedAddress(const QByteArray &bytes)
@@ -221,35 +199,41 @@ QString dottedAddress(const QByteArray &bytes)
     return parts.join(QLatin1Char('.'));
 }
 
-QString LookUpPrivateAddress(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+Lookup lookUpPrivateAddress(SocketLayer &layer)
 {
-    if (!StartSockets(layer, showMessage))
-        return NoAddress;
-    QString result = NoAddress;
-    if (const std::optional<QByteArray> own = layer.interfaceAddress()) {
-        result = dottedAddress(*own);
-    } else if (const std::optional<QByteArray> name = layer.hostName(); !name) {
-        show(showMessage, hostNameErrorText(layer.lastError()));
-    } else if (const std::optional<QByteArray> bytes = layer.resolve(*name); !bytes) {
-        show(showMessage, QStringLiteral("Windows Sockets non risponde. Impossibli rilevare il nome del computer."));
-    } else {
-        result = dottedAddress(*bytes);
+    Lookup lookup{NoAddress, {}};
+    if (const std::optional<QString> refused = startSockets(layer)) {
+        lookup.errors.append(*refused);
+        return lookup;
     }
-    StopSockets(layer, showMessage);
-    return result;
+    if (const std::optional<QByteArray> own = layer.interfaceAddress()) {
+        lookup.value = dottedAddress(*own);
+    } else if (const std::optional<QByteArray> name = layer.hostName(); !name) {
+        lookup.errors.append(hostNameErrorText(layer.lastError()));
+    } else if (const std::optional<QByteArray> bytes = layer.resolve(*name); !bytes) {
+        lookup.errors.append(QStringLiteral("Windows Sockets non risponde. Impossibli rilevare il nome del computer."));
+    } else {
+        lookup.value = dottedAddress(*bytes);
+    }
+    if (const std::optional<QString> failed = stopSockets(layer))
+        lookup.errors.append(*failed);
+    return lookup;
 }
 
-QString LookUpHostName(SocketLayer &layer, const Messages::ShowMessage &showMessage)
+Lookup lookUpHostName(SocketLayer &layer)
 {
-    if (!StartSockets(layer, showMessage))
-        return NoHostName;
-    QString result = NoHostName;
+    Lookup lookup{NoHostName, {}};
+    if (const std::optional<QString> refused = startSockets(layer)) {
+        lookup.errors.append(*refused);
+        return lookup;
+    }
     if (const std::optional<QByteArray> name = layer.hostName(); !name)
-        show(showMessage, hostNameErrorText(layer.lastError()));
+        lookup.errors.append(hostNameErrorText(layer.lastError()));
     else
-        result = QString::fromLocal8Bit(*name);
-    StopSockets(layer, showMessage);
-    return result;
+        lookup.value = QString::fromLocal8Bit(*name);
+    if (const std::optional<QString> failed = stopSockets(layer))
+        lookup.errors.append(*failed);
+    return lookup;
 }
 
 // ---- Public address ---------------------------------------------------------------------------
@@ -275,4 +259,4 @@ QString publicAddressFromPage(const QByteArray &page)
     return QString::fromLocal8Bit(page.mid(start, close - start));
 }
 
-} // namespace TCP_IP
+} // namespace NetInfo

@@ -16,7 +16,7 @@ class QWidget;
 // The controls of the main window, each under its own object name, with captions, tool tips,
 // accessible names and geometry. Building them knows nothing of what they do: the window connects
 // them to its procedures.
-struct Frm_RiceviUi {
+struct ReceiverWindowUi {
     QTabWidget *SSTab = nullptr;
     std::array<QLabel *, 3> Lab_IP{};
     QLineEdit *Txt_Porta = nullptr;

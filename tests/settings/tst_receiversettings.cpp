@@ -1,4 +1,4 @@
-#include "settings/generale.h"
+#include "settings/receiversettings.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestGenerale : public QObject
+class TestReceiverSettings : public QObject
 {
     Q_OBJECT
 
@@ -50,32 +50,32 @@ QByteArray contents(const QString &path)
 
 } // namespace
 
-void TestGenerale::missingFileGivesDefaults_data()
+void TestReceiverSettings::missingFileGivesDefaults_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("defaultValue");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("port") << Generale::SectionReceiver << "Porta"
+    QTest::newRow("port") << ReceiverKeys::SectionReceiver << "Porta"
                           << "100"
                           << "100";
-    QTest::newRow("channel") << Generale::SectionReceiver << "CHN1"
+    QTest::newRow("channel") << ReceiverKeys::SectionReceiver << "CHN1"
                              << ""
                              << "";
-    QTest::newRow("receiver number") << Generale::SectionReceiver << "ID_Dis"
+    QTest::newRow("receiver number") << ReceiverKeys::SectionReceiver << "ID_Dis"
                                      << "1"
                                      << "1";
-    QTest::newRow("remote flag") << Generale::SectionRemotes << "001"
+    QTest::newRow("remote flag") << ReceiverKeys::SectionRemotes << "001"
                                  << "0"
                                  << "0";
-    QTest::newRow("rolling code") << Generale::SectionRollingCode << "128"
+    QTest::newRow("rolling code") << ReceiverKeys::SectionRollingCode << "128"
                                   << "1"
                                   << "1";
     QTest::newRow("long default is cut too")
-        << Generale::SectionReceiver << "CHN2" << QString(300, u'd') << QString(254, u'd');
+        << ReceiverKeys::SectionReceiver << "CHN2" << QString(300, u'd') << QString(254, u'd');
 }
 
-void TestGenerale::missingFileGivesDefaults()
+void TestReceiverSettings::missingFileGivesDefaults()
 {
     QFETCH(QString, section);
     QFETCH(QString, key);
@@ -84,25 +84,25 @@ void TestGenerale::missingFileGivesDefaults()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"Quorvantel.ini"_s);
-    QCOMPARE(Generale::ReadSetting(section, key, defaultValue, path), expected);
+    QCOMPARE(readSetting(section, key, defaultValue, path), expected);
     QVERIFY(!QFile::exists(path));
 }
 
-void TestGenerale::writeCreatesFileAndReadsBack()
+void TestReceiverSettings::writeCreatesFileAndReadsBack()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"Quorvantel.ini"_s);
-    QCOMPARE(Generale::WriteSetting(Generale::SectionRollingCode, u"003"_s, u"2"_s, path), 1);
+    QCOMPARE(writeSetting(ReceiverKeys::SectionRollingCode, u"003"_s, u"2"_s, path), 1);
     QCOMPARE(contents(path), QByteArray("[Rolling Code]\n003=2\n"));
-    QCOMPARE(Generale::WriteSetting(Generale::SectionReceiver, u"Porta"_s, u"5001"_s, path), 1);
-    QCOMPARE(Generale::WriteSetting(Generale::SectionReceiver, u"CHN4"_s, QString(), path), 1);
-    QCOMPARE(Generale::ReadSetting(Generale::SectionRollingCode, u"003"_s, u"1"_s, path), u"2"_s);
-    QCOMPARE(Generale::ReadSetting(Generale::SectionReceiver, u"porta"_s, u"100"_s, path), u"5001"_s);
-    QCOMPARE(Generale::ReadSetting(Generale::SectionReceiver, u"CHN4"_s, u"x"_s, path), QString());
+    QCOMPARE(writeSetting(ReceiverKeys::SectionReceiver, u"Porta"_s, u"5001"_s, path), 1);
+    QCOMPARE(writeSetting(ReceiverKeys::SectionReceiver, u"CHN4"_s, QString(), path), 1);
+    QCOMPARE(readSetting(ReceiverKeys::SectionRollingCode, u"003"_s, u"1"_s, path), u"2"_s);
+    QCOMPARE(readSetting(ReceiverKeys::SectionReceiver, u"porta"_s, u"100"_s, path), u"5001"_s);
+    QCOMPARE(readSetting(ReceiverKeys::SectionReceiver, u"CHN4"_s, u"x"_s, path), QString());
 }
 
-void TestGenerale::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
+void TestReceiverSettings::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -112,8 +112,8 @@ void TestGenerale::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
     QVERIFY(writeWholeFile(path, handMade));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
 
-    QCOMPARE(Generale::WriteSetting(Generale::SectionRollingCode, u"003"_s, u"2"_s, path), 1);
-    QCOMPARE(Generale::WriteSetting(Generale::SectionRollingCode, u"128"_s, u"7"_s, path), 1);
+    QCOMPARE(writeSetting(ReceiverKeys::SectionRollingCode, u"003"_s, u"2"_s, path), 1);
+    QCOMPARE(writeSetting(ReceiverKeys::SectionRollingCode, u"128"_s, u"7"_s, path), 1);
 
     QCOMPARE(contents(path), QByteArray("; edited by hand\r\n[Quorvantel]\r\nPorta = 5001\r\n\r\n[Rolling Code]\r\n"
                                         "001=38\r\n003=2\r\n128=7\r\n"));
@@ -123,7 +123,7 @@ void TestGenerale::writeKeepsOtherLinesAndLeavesNoTemporaryFile()
              QFile::Permissions());
 }
 
-void TestGenerale::refusedWriteCreatesNothing_data()
+void TestReceiverSettings::refusedWriteCreatesNothing_data()
 {
     QTest::addColumn<QString>("relativePath");
     QTest::newRow("folder missing") << "missing/Quorvantel.ini";
@@ -131,7 +131,7 @@ void TestGenerale::refusedWriteCreatesNothing_data()
     QTest::newRow("path is a folder") << "folder";
 }
 
-void TestGenerale::refusedWriteCreatesNothing()
+void TestReceiverSettings::refusedWriteCreatesNothing()
 {
     QFETCH(QString, relativePath);
     QTemporaryDir dir;
@@ -140,22 +140,22 @@ void TestGenerale::refusedWriteCreatesNothing()
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     const QString path = dir.filePath(relativePath);
 
-    QCOMPARE(Generale::WriteSetting(Generale::SectionReceiver, u"Porta"_s, u"5001"_s, path), 0);
-    QCOMPARE(Generale::ReadSetting(Generale::SectionReceiver, u"Porta"_s, u"100"_s, path), u"100"_s);
+    QCOMPARE(writeSetting(ReceiverKeys::SectionReceiver, u"Porta"_s, u"5001"_s, path), 0);
+    QCOMPARE(readSetting(ReceiverKeys::SectionReceiver, u"Porta"_s, u"100"_s, path), u"100"_s);
     QCOMPARE(contents(dir.filePath(u"plain"_s)), QByteArray("[A]\nk=1\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{u"folder"_s, u"plain"_s}));
     QVERIFY(QDir(dir.filePath(u"folder"_s)).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-void TestGenerale::refusedWriteLeavesOldFile_data()
+void TestReceiverSettings::refusedWriteLeavesOldFile_data()
 {
     QTest::addColumn<bool>("readOnlyFolder"); // otherwise the file-size limit stops the write halfway
     QTest::newRow("read-only folder") << true;
     QTest::newRow("write cut short") << false;
 }
 
-void TestGenerale::refusedWriteLeavesOldFile()
+void TestReceiverSettings::refusedWriteLeavesOldFile()
 {
     QFETCH(bool, readOnlyFolder);
     QTemporaryDir dir;
@@ -171,7 +171,7 @@ void TestGenerale::refusedWriteLeavesOldFile()
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         const bool refused = !writeWholeFile(dir.filePath(u"probe"_s), "x");
         if (refused)
-            result = Generale::WriteSetting(Generale::SectionReceiver, u"CHN1"_s, value, path);
+            result = writeSetting(ReceiverKeys::SectionReceiver, u"CHN1"_s, value, path);
         QFile::remove(dir.filePath(u"probe"_s));
         QVERIFY(QFile::setPermissions(dir.path(), writable));
         if (!refused)
@@ -184,7 +184,7 @@ void TestGenerale::refusedWriteLeavesOldFile()
         rlimit limited = previous;
         limited.rlim_cur = 100;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        result = Generale::WriteSetting(Generale::SectionReceiver, u"CHN1"_s, value, path);
+        result = writeSetting(ReceiverKeys::SectionReceiver, u"CHN1"_s, value, path);
         setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, oldHandler);
     }
@@ -195,32 +195,32 @@ void TestGenerale::refusedWriteLeavesOldFile()
              QStringList{u"Quorvantel.ini"_s});
 }
 
-void TestGenerale::longValueReadsBackCut()
+void TestReceiverSettings::longValueReadsBackCut()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"Quorvantel.ini"_s);
     const QString value = QString(254, u'a') + QString(46, u'b');
-    QCOMPARE(Generale::WriteSetting(Generale::SectionReceiver, u"CHN1"_s, value, path), 1);
-    QCOMPARE(Generale::ReadSetting(Generale::SectionReceiver, u"CHN1"_s, QString(), path), QString(254, u'a'));
+    QCOMPARE(writeSetting(ReceiverKeys::SectionReceiver, u"CHN1"_s, value, path), 1);
+    QCOMPARE(readSetting(ReceiverKeys::SectionReceiver, u"CHN1"_s, QString(), path), QString(254, u'a'));
     QVERIFY(contents(path).contains(value.toUtf8())); // stored whole, only the reading is cut
 }
 
-void TestGenerale::nameThatCannotReadBackRefused()
+void TestReceiverSettings::nameThatCannotReadBackRefused()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"Quorvantel.ini"_s);
-    QCOMPARE(Generale::WriteSetting(Generale::SectionReceiver, u"Porta=1"_s, u"5001"_s, path), 0);
+    QCOMPARE(writeSetting(ReceiverKeys::SectionReceiver, u"Porta=1"_s, u"5001"_s, path), 0);
     QVERIFY(!QFile::exists(path));
 }
 
-void TestGenerale::settingsFilePathBesideExecutable()
+void TestReceiverSettings::settingsFilePathBesideExecutable()
 {
-    QCOMPARE(Generale::settingsFilePath(), QCoreApplication::applicationDirPath() + u"/tst_generale.ini"_s);
+    QCOMPARE(ReceiverSettings::defaultPath(), QCoreApplication::applicationDirPath() + u"/tst_receiversettings.ini"_s);
 }
 
-void TestGenerale::remoteKey_data()
+void TestReceiverSettings::remoteKey_data()
 {
     QTest::addColumn<int>("remote");
     QTest::addColumn<QString>("key");
@@ -230,14 +230,14 @@ void TestGenerale::remoteKey_data()
     QTest::newRow("128") << 128 << "128";
 }
 
-void TestGenerale::remoteKey()
+void TestReceiverSettings::remoteKey()
 {
     QFETCH(int, remote);
     QFETCH(QString, key);
-    QCOMPARE(Generale::remoteKey(remote), key);
+    QCOMPARE(ReceiverKeys::remoteKey(remote), key);
 }
 
-void TestGenerale::readsAsEnabled_data()
+void TestReceiverSettings::readsAsEnabled_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("enabled");
@@ -248,14 +248,14 @@ void TestGenerale::readsAsEnabled_data()
     QTest::newRow("00") << "00" << true;
 }
 
-void TestGenerale::readsAsEnabled()
+void TestReceiverSettings::readsAsEnabled()
 {
     QFETCH(QString, value);
     QFETCH(bool, enabled);
-    QCOMPARE(Generale::readsAsEnabled(value), enabled);
+    QCOMPARE(ReceiverKeys::readsAsEnabled(value), enabled);
 }
 
-void TestGenerale::rollingCodeReading_data()
+void TestReceiverSettings::rollingCodeReading_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<std::int32_t>("expected");
@@ -285,14 +285,14 @@ void TestGenerale::rollingCodeReading_data()
     QTest::newRow("decimal comma") << "1,5" << 1;
 }
 
-void TestGenerale::rollingCodeReading()
+void TestReceiverSettings::rollingCodeReading()
 {
     QFETCH(QString, value);
     QFETCH(std::int32_t, expected);
-    QCOMPARE(Generale::rollingCodeReading(value, 77), expected);
+    QCOMPARE(ReceiverKeys::rollingCodeReading(value, 77), expected);
 }
 
-void TestGenerale::storedCodesRead_data()
+void TestReceiverSettings::storedCodesRead_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<std::int32_t>("expected");
@@ -303,7 +303,7 @@ void TestGenerale::storedCodesRead_data()
     QTest::newRow("out of range keeps the code") << QByteArray("[Rolling Code]\n003=99999999999\n") << 77;
 }
 
-void TestGenerale::storedCodesRead()
+void TestReceiverSettings::storedCodesRead()
 {
     QFETCH(QByteArray, file);
     QFETCH(std::int32_t, expected);
@@ -311,9 +311,9 @@ void TestGenerale::storedCodesRead()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"Quorvantel.ini"_s);
     QVERIFY(writeWholeFile(path, file));
-    const QString stored = Generale::ReadSetting(Generale::SectionRollingCode, Generale::remoteKey(3), u"1"_s, path);
-    QCOMPARE(Generale::rollingCodeReading(stored, 77), expected);
+    const QString stored = readSetting(ReceiverKeys::SectionRollingCode, ReceiverKeys::remoteKey(3), u"1"_s, path);
+    QCOMPARE(ReceiverKeys::rollingCodeReading(stored, 77), expected);
 }
 
-QTEST_GUILESS_MAIN(TestGenerale)
-#include "tst_generale.moc"
+QTEST_GUILESS_MAIN(TestReceiverSettings)
+#include "tst_receiversettings.moc"

@@ -1,4 +1,4 @@
-#include "desktop/frm_about.h"
+#include "desktop/aboutwindow.h"
 
 #include "settings/appinfo.h"
 
@@ -30,7 +30,7 @@ struct MainWindow {
 };
 
 // What the main window's menu command does.
-void openAbout(QWidget &mainWindow, Frm_About &about)
+void openAbout(QWidget &mainWindow, AboutWindow &about)
 {
     mainWindow.setEnabled(false);
     about.show();
@@ -42,14 +42,14 @@ bool near(const QColor &a, const QColor &b)
     return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
 }
 
-template <typename T> T *child(const Frm_About &about, const char *name)
+template <typename T> T *child(const AboutWindow &about, const char *name)
 {
     return about.findChild<T *>(QLatin1String(name));
 }
 
 } // namespace
 
-class TestFrmAbout : public QObject
+class TestAboutWindow : public QObject
 {
     Q_OBJECT
 
@@ -70,10 +70,10 @@ private:
     QList<QUrl> m_openedUrls;
 };
 
-void TestFrmAbout::windowAsLaidOut()
+void TestAboutWindow::windowAsLaidOut()
 {
     MainWindow main;
-    Frm_About about(&main.window);
+    AboutWindow about(&main.window);
 
     QCOMPARE(about.windowTitle(), QStringLiteral("Informazioni su..."));
     QCOMPARE(about.size(), QSize(413, 219));
@@ -97,7 +97,7 @@ void TestFrmAbout::windowAsLaidOut()
         QCOMPARE(widget->focusPolicy() == Qt::NoFocus, widget != ok);
     // Every control has a name for screen readers; a label's is the text it shows.
     // (Title and copyright are set by the first showing.)
-    about.Form_Load();
+    about.load();
     for (QWidget *widget : about.findChildren<QWidget *>()) {
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
@@ -108,7 +108,7 @@ void TestFrmAbout::windowAsLaidOut()
              QStringLiteral("Versione"));
 
     // Blue banner, orange band along the bottom, fading out at both ends.
-    const QImage banner = Frm_About::bannerPixmap().toImage();
+    const QImage banner = AboutWindow::bannerPixmap().toImage();
     QCOMPARE(banner.size(), QSize(413, 77));
     QCOMPARE(banner.pixelColor(206, 30), QColor(98, 134, 225));
     QCOMPARE(banner.pixelColor(206, 71), QColor(98, 134, 225));
@@ -119,12 +119,12 @@ void TestFrmAbout::windowAsLaidOut()
     QVERIFY(banner.pixelColor(60, 74).red() > 98 && banner.pixelColor(60, 74).red() < 247);
 }
 
-void TestFrmAbout::openingDisablesMainWindow()
+void TestAboutWindow::openingDisablesMainWindow()
 {
     MainWindow main;
     main.window.show();
     QVERIFY(QTest::qWaitForWindowActive(&main.window));
-    Frm_About about(&main.window);
+    AboutWindow about(&main.window);
 
     openAbout(main.window, about);
     QVERIFY(about.isVisible());
@@ -143,7 +143,7 @@ void TestFrmAbout::openingDisablesMainWindow()
     QVERIFY(child<QLabel>(about, "Lab_Warning")->text().size() > 40);
 }
 
-void TestFrmAbout::hidingGivesMainWindowBack_data()
+void TestAboutWindow::hidingGivesMainWindowBack_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("OK") << "ok";
@@ -153,15 +153,15 @@ void TestFrmAbout::hidingGivesMainWindowBack_data()
     QTest::newRow("close request") << "close";
 }
 
-void TestFrmAbout::hidingGivesMainWindowBack()
+void TestAboutWindow::hidingGivesMainWindowBack()
 {
     QFETCH(QString, how);
 
     MainWindow main;
     main.window.show();
     QVERIFY(QTest::qWaitForWindowActive(&main.window));
-    auto about = std::make_unique<Frm_About>(&main.window);
-    QPointer<Frm_About> alive = about.get();
+    auto about = std::make_unique<AboutWindow>(&main.window);
+    QPointer<AboutWindow> alive = about.get();
 
     // Twice: the second showing must behave as the first.
     for (int round = 0; round < 2; ++round) {
@@ -188,51 +188,51 @@ void TestFrmAbout::hidingGivesMainWindowBack()
     }
 }
 
-void TestFrmAbout::secondOpeningKeepsTexts()
+void TestAboutWindow::secondOpeningKeepsTexts()
 {
     MainWindow main;
     main.window.show();
-    Frm_About about(&main.window);
+    AboutWindow about(&main.window);
 
     openAbout(main.window, about);
     auto *version = child<QLabel>(about, "lblVersion");
     auto *warning = child<QLabel>(about, "Lab_Warning");
     const QString notice = warning->text();
     QCOMPARE(version->text(), QStringLiteral("Versione ") + AppInfo::versionText());
-    about.cmdOK_Click();
+    about.confirm();
 
     // Texts changed while hidden stay: the second showing sets nothing.
     version->setText(QStringLiteral("Versione 9.99"));
     openAbout(main.window, about);
     QCOMPARE(version->text(), QStringLiteral("Versione 9.99"));
     QCOMPARE(warning->text(), notice);
-    about.cmdOK_Click();
+    about.confirm();
 }
 
-void TestFrmAbout::opensCentredThenStaysPut()
+void TestAboutWindow::opensCentredThenStaysPut()
 {
     MainWindow main;
     main.window.move(5, 5);
     main.window.show();
-    Frm_About about(&main.window);
+    AboutWindow about(&main.window);
 
     openAbout(main.window, about);
     const QPoint centre = main.window.screen()->availableGeometry().center();
     // Within the width of a window frame of the middle of the screen (the main window is far off).
     QVERIFY((about.geometry().center() - centre).manhattanLength() <= 40);
-    about.cmdOK_Click();
+    about.confirm();
 
     about.move(40, 60);
     openAbout(main.window, about);
     QCOMPARE(about.pos(), QPoint(40, 60));
-    about.cmdOK_Click();
+    about.confirm();
 }
 
-void TestFrmAbout::addressUnderlinesOnHover()
+void TestAboutWindow::addressUnderlinesOnHover()
 {
     MainWindow main;
     main.window.show();
-    Frm_About about(&main.window);
+    AboutWindow about(&main.window);
     openAbout(main.window, about);
     QVERIFY(QTest::qWaitForWindowExposed(&about));
 
@@ -253,18 +253,18 @@ void TestFrmAbout::addressUnderlinesOnHover()
 
     // The state survives hiding and showing again.
     QTest::mouseMove(address, address->rect().center());
-    about.cmdOK_Click();
+    about.confirm();
     openAbout(main.window, about);
     QVERIFY(address->font().underline());
-    about.cmdOK_Click();
+    about.confirm();
 }
 
-void TestFrmAbout::addressClickOpensMail()
+void TestAboutWindow::addressClickOpensMail()
 {
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "openedUrl");
     MainWindow main;
     main.window.show();
-    Frm_About about(&main.window);
+    AboutWindow about(&main.window);
     openAbout(main.window, about);
 
     auto *address = child<QLabel>(about, "Lab_EMail");
@@ -275,8 +275,8 @@ void TestFrmAbout::addressClickOpensMail()
     QTest::mouseClick(child<QWidget>(about, "Img_EMail"), Qt::LeftButton, {}, QPoint(2, 2));
     QCOMPARE(m_openedUrls.size(), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-    about.cmdOK_Click();
+    about.confirm();
 }
 
-QTEST_MAIN(TestFrmAbout)
-#include "tst_frm_about.moc"
+QTEST_MAIN(TestAboutWindow)
+#include "tst_aboutwindow.moc"

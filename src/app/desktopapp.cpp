@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+#include "app/desktopapp.h"
+
+#include "desktop/receiverwindow.h"
+#include "desktop/trayicon.h"
+
+namespace {
+
+ReceiverApp::Services coreServices(const Services &services)
+{
+    ReceiverApp::Services core;
+    core.clock = services.clock;
+    core.processStarter = services.processStarter;
+    core.soundPlayer = services.soundPlayer;
+    core.codes = services.codes;
+    core.publicAddressUrl = services.publicAddressUrl;
+    core.endProcess = services.endProcess;
+    return core;
+}
+
+} // namespace
+
+DesktopApp::DesktopApp(Services services, QObject *parent) : QObject(parent)
+{
+    if (!services.tray)
+        services.tray = std::make_shared<TrayIcon::SystemTray>();
+    m_tray = services.tray;
+    m_core = std::make_unique<ReceiverApp>(coreServices(services));
+    m_window = std::make_unique<ReceiverWindow>(std::move(services), m_core->state());
+
+    ReceiverApp *core = m_core.get();
+    ReceiverWindow *window = m_window.get();
+    connect(&core->receiver(), &CommandReceiver::arrivalShown, window, &ReceiverWindow::showArrival);
+    connect(core, &ReceiverApp::publicAddressAnswered, window, &ReceiverWindow::showPublicAddress);
+    connect(core, &ReceiverApp::aboutToEnd, this, [this] { TrayIcon::removeIcon(*m_tray); });
+
+    connect(window, &ReceiverWindow::reconnectRequested, core, &ReceiverApp::listen);
+    connect(window, &ReceiverWindow::runChannelRequested, core, &ReceiverApp::runChannel);
+    connect(window, &ReceiverWindow::receptionCloseRequested, core, &ReceiverApp::closeReception);
+    connect(window, &ReceiverWindow::remotesSaveRequested, core, &ReceiverApp::saveEnabled);
+    connect(window, &ReceiverWindow::remotesReloadRequested, core, &ReceiverApp::reloadRemotes);
+    connect(window, &ReceiverWindow::codesResetRequested, core, &ReceiverApp::resetCodes);
+    connect(window, &ReceiverWindow::configurationSaveRequested, this, &DesktopApp::saveConfiguration);
+    connect(window, &ReceiverWindow::endRequested, this, &DesktopApp::endProgram);
+}
+
+DesktopApp::~DesktopApp() = default;
+
+void DesktopApp::startUp()
+{
+    m_core->loadSettings();
+    m_window->load();
+    m_core->listen();
+    m_core->lookUpPublicAddress();
+}
+
+void DesktopApp::saveConfiguration()
+{
+    m_core->saveConfiguration();
+    startUp();
+}
+
+void DesktopApp::endProgram()
+{
+    m_core->endProgram();
+}

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
+// The headless receiver: the desktop program's settings file, reception, log and exit path under a
+// QCoreApplication, with no window, tray or display library.
+
+#include "app/commandline.h"
+#include "app/receiverapp.h"
+#include "app/receiverprocess.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    ReceiverProcess::prepare();
+    QCoreApplication app(argc, argv);
+    ReceiverProcess::setVersion();
+    // The desktop program's settings file, whichever of the two programs runs.
+    if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
+        return *exitCode;
+
+    ReceiverApp receiver(ReceiverApp::systemServices());
+    return ReceiverProcess::run([&receiver] { receiver.startUp(); }, [&receiver] { receiver.endProgram(); });
+}

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+#include "app/receiverapp.h"
+
+#include "netinfo/hostidentity.h"
+#include "netinfo/publicaddresslookup.h"
+
+#include <QCoreApplication>
+
+ReceiverApp::Services ReceiverApp::systemServices()
+{
+    Services services;
+    services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
+    services.soundPlayer = std::make_shared<ChannelActions::SystemSoundPlayer>();
+    services.publicAddressUrl = NetInfo::defaultPublicAddressUrl();
+    services.endProcess = [] { QCoreApplication::exit(0); };
+    return services;
+}
+
+ReceiverApp::ReceiverApp(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_settings(m_services.settingsPath ? m_services.settingsPath : &ReceiverSettings::defaultPath)
+{
+    m_settings.setDefaultPublicAddressPage(m_services.publicAddressUrl);
+    if (!m_services.codes)
+        m_services.codes = std::make_shared<SettingsCodeStore>(m_state, m_settings);
+
+    CommandReceiver::Services reception;
+    reception.clock = m_services.clock;
+    reception.processStarter = m_services.processStarter;
+    reception.soundPlayer = m_services.soundPlayer;
+    reception.codes = m_services.codes;
+    reception.applicationDir = QCoreApplication::applicationDirPath();
+    m_receiver = std::make_unique<CommandReceiver>(std::move(reception), m_state);
+    m_publicAddress = std::make_unique<NetInfo::PublicAddressLookup>();
+    connect(m_publicAddress.get(), &NetInfo::PublicAddressLookup::answered, this, &ReceiverApp::publicAddressAnswered);
+}
+
+ReceiverApp::~ReceiverApp() = default;
+
+void ReceiverApp::startUp()
+{
+    loadSettings();
+    listen();
+    lookUpPublicAddress();
+}
+
+void ReceiverApp::loadSettings()
+{
+    const ReceiverConfiguration configuration = m_settings.load(m_state.expectedCodes());
+    m_state.apply(configuration);
+    // Seconds of silence after which a connection makes way for the next remote; missing means never.
+    m_receiver->socket().setIdleTimeout(configuration.idleTimeoutSeconds);
+    m_receiver->setRefusalLimit(configuration.refusalLimit);
+    m_publicAddressPage = configuration.publicAddressPage;
+}
+
+void ReceiverApp::listen()
+{
+    m_receiver->startListening(m_state.portText());
+}
+
+void ReceiverApp::lookUpPublicAddress()
+{
+    m_publicAddress->start(m_publicAddressPage);
+}
+
+void ReceiverApp::closeReception()
+{
+    m_receiver->close();
+}
+
+void ReceiverApp::runChannel(int channel)
+{
+    m_receiver->runChannel(channel);
+}
+
+bool ReceiverApp::saveConfiguration()
+{
+    return m_settings.saveConfiguration(m_state.configuration());
+}
+
+bool ReceiverApp::saveEnabled()
+{
+    return m_settings.saveEnabled(m_state.enabledFlags());
+}
+
+void ReceiverApp::resetCodes(const QList<int> &remotes)
+{
+    m_settings.resetCodes(remotes);
+    // In memory even when the file refused: the user asked for these remotes to start again.
+    for (const int remote : remotes)
+        m_state.setExpectedCode(remote, 1);
+}
+
+void ReceiverApp::reloadRemotes()
+{
+    m_state.applyRemotes(m_settings.loadRemotes(m_state.expectedCodes()));
+}
+
+void ReceiverApp::endProgram()
+{
+    emit aboutToEnd();
+    if (m_receiver->socket().State() == Winsock::StateConnected)
+        m_receiver->socket().Close();
+    if (m_services.endProcess)
+        m_services.endProcess();
+}

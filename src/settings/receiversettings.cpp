@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+#include "settings/receiversettings.h"
+
+#include "settings/settingsfile.h"
+#include "settings/settingslocation.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+RemoteTable readRemotes(const SettingsFile &settings,
+                        const std::array<std::int32_t, ReceiverKeys::RemoteCount> &previousCodes)
+{
+    RemoteTable table;
+    for (int i = 0; i < ReceiverKeys::RemoteCount; ++i) {
+        const QString key = ReceiverKeys::remoteKey(i + 1);
+        const auto at = static_cast<std::size_t>(i);
+        table.enabled[at] = ReceiverKeys::readsAsEnabled(
+            settings.value(ReceiverKeys::SectionRemotes, key, ReceiverKeys::RemoteEnabledDefault));
+        table.codes[at] = ReceiverKeys::rollingCodeReading(
+            settings.value(ReceiverKeys::SectionRollingCode, key, ReceiverKeys::RollingCodeDefault), previousCodes[at]);
+    }
+    return table;
+}
+
+} // namespace
+
+ReceiverSettings::ReceiverSettings(std::function<QString()> path)
+    : m_path(std::move(path)),
+      m_defaultPublicAddressPage(ReceiverKeys::entry(ReceiverKeys::Key::PublicAddressPage).defaultValue)
+{
+}
+
+QString ReceiverSettings::defaultPath()
+{
+    if (const QString chosen = SettingsLocation::currentFile(); !chosen.isEmpty())
+        return chosen;
+    return SettingsLocation::portablePath(QCoreApplication::applicationDirPath(),
+                                          QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+}
+
+ReceiverConfiguration
+ReceiverSettings::load(const std::array<std::int32_t, ReceiverKeys::RemoteCount> &previousCodes) const
+{
+    using ReceiverKeys::Key;
+    const SettingsFile settings(path());
+    const auto setting = [&settings](Key key) { return ReceiverKeys::read(settings, key); };
+    ReceiverConfiguration configuration;
+    configuration.port = setting(Key::Port);
+    configuration.receiverNumber = setting(Key::ReceiverNumber);
+    for (int n = 0; n < 4; ++n)
+        configuration.channelCommands[static_cast<std::size_t>(n)] = setting(ReceiverKeys::channelKey(n));
+    configuration.sound = setting(Key::Sound);
+    const ReceiverKeys::Entry &page = ReceiverKeys::entry(Key::PublicAddressPage);
+    configuration.publicAddressPage = settings.value(page.section, page.name, m_defaultPublicAddressPage).trimmed();
+    configuration.idleTimeoutSeconds = ReceiverKeys::idleTimeoutFromText(setting(Key::ConnectionTimeout));
+    configuration.refusalLimit = ReceiverKeys::refusalLimitFromText(setting(Key::RefusalsPerMinute));
+    configuration.remotes = readRemotes(settings, previousCodes);
+    return configuration;
+}
+
+RemoteTable
+ReceiverSettings::loadRemotes(const std::array<std::int32_t, ReceiverKeys::RemoteCount> &previousCodes) const
+{
+    return readRemotes(SettingsFile(path()), previousCodes);
+}
+
+bool ReceiverSettings::saveConfiguration(const ReceiverConfiguration &configuration)
+{
+    using ReceiverKeys::Key;
+    SettingsFile settings(path());
+    ReceiverKeys::write(settings, Key::Port, configuration.port);
+    for (int n = 0; n < 4; ++n)
+        ReceiverKeys::write(settings, ReceiverKeys::channelKey(n),
+                            configuration.channelCommands[static_cast<std::size_t>(n)]);
+    ReceiverKeys::write(settings, Key::ReceiverNumber, configuration.receiverNumber);
+    ReceiverKeys::write(settings, Key::Sound, configuration.sound);
+    return settings.commit();
+}
+
+bool ReceiverSettings::saveEnabled(const std::array<bool, ReceiverKeys::RemoteCount> &enabled)
+{
+    SettingsFile settings(path());
+    for (int i = 0; i < ReceiverKeys::RemoteCount; ++i)
+        settings.setValue(ReceiverKeys::SectionRemotes, ReceiverKeys::remoteKey(i + 1),
+                          enabled[static_cast<std::size_t>(i)] ? QStringLiteral("1") : QStringLiteral("0"));
+    return settings.commit();
+}
+
+bool ReceiverSettings::resetCodes(const QList<int> &remotes)
+{
+    SettingsFile settings(path());
+    for (const int remote : remotes)
+        settings.setValue(ReceiverKeys::SectionRollingCode, ReceiverKeys::remoteKey(remote), QStringLiteral("1"));
+    return settings.commit();
+}
+
+bool ReceiverSettings::storeCodes(const QMap<int, std::int32_t> &codes)
+{
+    SettingsFile settings(path());
+    bool stored = true;
+    for (auto it = codes.cbegin(); it != codes.cend(); ++it)
+        stored = settings.setValue(ReceiverKeys::SectionRollingCode, ReceiverKeys::remoteKey(it.key()),
+                                   QString::number(it.value())) &&
+                 stored;
+    return settings.commit() && stored;
+}
