@@ -57,6 +57,8 @@ void ReceiverWindow::connectControls()
 
     for (QLineEdit *field : m_ui.inputFields())
         field->installEventFilter(this);
+    InputFields::keepToDigits(m_ui.Txt_Porta);
+    InputFields::keepToDigits(m_ui.Txt_NumeroD);
 
     connect(m_services.tray.get(), &TrayIcon::Tray::iconEvent, this, &ReceiverWindow::activate);
 }
@@ -340,9 +342,6 @@ bool ReceiverWindow::eventFilter(QObject *watched, QEvent *event)
 
     const auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    const bool numeric = field == m_ui.Txt_Porta || field == m_ui.Txt_NumeroD;
-    if (numeric && !enter)
-        return InputFields::dropsNumericKey(key->key(), key->text(), key->modifiers() & Qt::ControlModifier);
     if (!enter)
         return false;
 

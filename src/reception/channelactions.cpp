@@ -57,6 +57,8 @@ QString acceptanceSoundPath(const QString &applicationDir, const QString &soundT
 {
     if (soundText.isEmpty())
         return {};
+    if (soundText.startsWith(QLatin1Char('/')))
+        return soundText;
     return applicationDir + QLatin1Char('/') + soundText;
 }
 

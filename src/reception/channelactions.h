@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reception/soundfile.h"
+
 #include <QString>
 
 #include <memory>
@@ -45,10 +47,11 @@ public:
 private:
     std::unique_ptr<SoundPlayer> m_player;
     bool m_loadTried = false;
+    SoundProblemLog m_problems; // until the module is loaded; then it keeps its own
 };
 
-// The sound file of an accepted frame: the application folder, "/", then the text as it stands (a
-// full path thus names a file inside the folder). Empty when the text is empty: no sound.
+// The sound file of an accepted frame: a full path as it stands, a relative one taken from the
+// application folder. Empty when the text is empty: no sound.
 QString acceptanceSoundPath(const QString &applicationDir, const QString &soundText);
 
 } // namespace ChannelActions

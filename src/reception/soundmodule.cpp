@@ -2,15 +2,13 @@
 // straight into the default audio output, so what is heard depends on no media backend.
 #include "reception/soundmodule.h"
 #include "reception/channelactions.h"
-#include "reception/receptionlog.h"
+#include "reception/soundfile.h"
 #include "reception/wavfile.h"
-#include "settings/logtext.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
-#include <QFile>
 #include <QMediaDevices>
 #include <QTimer>
 
@@ -75,28 +73,25 @@ public:
     {
         stop(); // a new acceptance cuts off the sound still playing, whether or not this one plays
         const QString reason = start(filePath);
-        if (!reason.isEmpty())
-            qCWarning(lcReception).noquote()
-                << "Sound" << LogText::escaped(filePath) << "not played:" << LogText::escaped(reason);
+        if (reason.isEmpty())
+            m_problems.played();
+        else
+            m_problems.notPlayed(filePath, reason);
     }
 
 private:
     // Starts the file; the reason it cannot be played otherwise.
     QString start(const QString &filePath)
     {
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return file.errorString();
-        if (file.size() > MaxFileBytes)
-            return QStringLiteral("file larger than %1 bytes").arg(MaxFileBytes);
-        const QByteArray bytes = file.read(MaxFileBytes + 1);
-        WavFile::Decoded decoded = WavFile::decode(bytes);
+        const ChannelActions::SoundFileRead file = ChannelActions::readSoundFile(filePath, MaxFileBytes);
+        if (!file.problem.isEmpty())
+            return file.problem;
+        WavFile::Decoded decoded = WavFile::decode(file.bytes);
         if (!decoded.sound)
-            return decoded.error;
+            return QStringLiteral("not a supported WAV file: ") + decoded.error;
         const WavFile::Sound &sound = *decoded.sound;
         if (sound.truncated)
-            qCWarning(lcReception).noquote()
-                << "Sound" << LogText::escaped(filePath) << "is truncated; playing what it holds";
+            m_problems.remark(filePath, QStringLiteral("is truncated; playing what it holds"));
 
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())
@@ -168,6 +163,7 @@ private:
     QByteArray m_samples;
     QBuffer m_buffer;
     QTimer m_release;
+    ChannelActions::SoundProblemLog m_problems;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "reception/channelactions.h"
 #include "reception/receptionlog.h"
+#include "reception/soundfile.h"
 #include "reception/soundmodule.h"
 #include "settings/logtext.h"
 
@@ -63,9 +64,11 @@ SystemSoundPlayer::~SystemSoundPlayer() = default;
 void SystemSoundPlayer::play(const QString &filePath)
 {
     // Until a sound can play there is nothing to cut off, and no reason to load the audio system.
-    if (!m_player && !QFileInfo(filePath).isFile()) {
-        qCWarning(lcReception).noquote() << "Sound" << LogText::escaped(filePath) << "not played: no such file";
-        return;
+    if (!m_player) {
+        if (const QString problem = soundFileProblem(filePath); !problem.isEmpty()) {
+            m_problems.notPlayed(filePath, problem);
+            return;
+        }
     }
     if (!m_player && !m_loadTried) {
         m_loadTried = true;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTemporaryDir>
 
 namespace {
@@ -195,21 +196,105 @@ private slots:
         QCOMPARE(edit->text(), expected.chopped(1));
     }
 
-    void clipboardShortcutsDoNothingInNumericFields()
+    // Clicked into, the field's text is not selected: Ctrl+A must select it so typing replaces it.
+    void shortcutsKeepTheirMeaningInNumericFields_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("port") << "Txt_Porta";
+        QTest::newRow("receiver number") << "Txt_NumeroD";
+    }
+
+    void shortcutsKeepTheirMeaningInNumericFields()
+    {
+        QFETCH(QString, name);
+        f.load();
+        configure();
+        showWindow();
+        if (name == QLatin1String("Txt_NumeroD"))
+            f.control<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(2);
+        QLineEdit *edit = f.field(name);
+        edit->setText(QStringLiteral("100"));
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(!edit->hasSelectedText());
+
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(edit->selectedText(), QStringLiteral("100"));
+        QTest::keyClicks(edit, QStringLiteral("5001"));
+        QCOMPARE(edit->text(), QStringLiteral("5001"));
+        // Undo takes the typing back, redo brings it again.
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral("100"));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(edit->text(), QStringLiteral("5001"));
+
+        // Copy and cut reach the clipboard, paste keeps only the digits.
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("5001"));
+        QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("5001"));
+        QApplication::clipboard()->setText(QStringLiteral("50a01"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral("5001"));
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier); // the other paste key
+        QCOMPARE(edit->text(), QStringLiteral("50015001"));
+
+        // A paste is undone like any edit.
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral("5001"));
+
+        // A clipboard without digits pastes nothing and keeps the selection's text.
+        QApplication::clipboard()->setText(QStringLiteral("porta"));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral("5001"));
+
+        // The channel fields paste as they always did.
+        QLineEdit *channel = f.field(QStringLiteral("Txt_Chn(0)"));
+        channel->clear();
+        QApplication::clipboard()->setText(QStringLiteral("/bin/a -b 3"));
+        QTest::keyClick(channel, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(channel->text(), QStringLiteral("/bin/a -b 3"));
+    }
+
+    // The field's context menu pastes the digits too; a drop with other characters is refused.
+    void otherWaysInKeepToDigits()
     {
         f.load();
         configure();
-        QApplication::clipboard()->setText(QStringLiteral("777"));
+        showWindow();
         QLineEdit *port = f.field(QStringLiteral("Txt_Porta"));
-        port->setText(QStringLiteral("123"));
-        port->deselect();
-        QTest::keyClick(port, Qt::Key_V, Qt::ControlModifier);
-        QTest::keyClick(port, Qt::Key_X, Qt::ControlModifier);
+        port->setFocus();
+        port->setText(QStringLiteral("1"));
+        port->end(false);
+
+        QApplication::clipboard()->setText(QStringLiteral("2x3"));
+        QContextMenuEvent request(QContextMenuEvent::Mouse, port->rect().center(),
+                                  port->mapToGlobal(port->rect().center()));
+        QApplication::sendEvent(port, &request);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(QLatin1String("&Paste")))
+                paste = action;
+        }
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
         QCOMPARE(port->text(), QStringLiteral("123"));
-        QLineEdit *channel = f.field(QStringLiteral("Txt_Chn(0)"));
-        channel->clear();
-        QTest::keyClick(channel, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(channel->text(), QApplication::clipboard()->text());
+
+        // Whatever else inserts text (a drop, an input method) may not bring in a non-digit.
+        port->insert(QStringLiteral("4a"));
+        QCOMPARE(port->text(), QStringLiteral("123"));
+        port->end(false);
+        port->insert(QStringLiteral("4"));
+        QCOMPARE(port->text(), QStringLiteral("1234"));
+        // Text the program sets, from the settings file, stays as it is.
+        port->setText(QStringLiteral(" 80"));
+        QCOMPARE(port->text(), QStringLiteral(" 80"));
     }
 
     void enterPullsNumbersIntoRange_data()

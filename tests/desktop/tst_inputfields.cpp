@@ -1,5 +1,5 @@
-// The input-field rules without a widget: which keys a numeric field drops, and the corrections that
-// Enter and the configuration save make to numbers.
+// The input-field rules without a widget: which keys a numeric field drops, what a paste keeps, and
+// the corrections that Enter and the configuration save make to numbers.
 
 #include "desktop/inputfields.h"
 #include "reception/listener.h"
@@ -13,6 +13,8 @@ class TestInputFields : public QObject
 private slots:
     void numericKeys_data();
     void numericKeys();
+    void digitsOnly_data();
+    void digitsOnly();
     void enteredNumber_data();
     void enteredNumber();
     void correctedPortText_data();
@@ -21,34 +23,66 @@ private slots:
 
 void TestInputFields::numericKeys_data()
 {
-    QTest::addColumn<int>("key");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("control");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("dropped");
 
-    QTest::newRow("digit") << int(Qt::Key_7) << QStringLiteral("7") << false << false;
-    QTest::newRow("keypad digit") << int(Qt::Key_0) << QStringLiteral("0") << false << false;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QStringLiteral("\b") << false << false;
-    QTest::newRow("Enter") << int(Qt::Key_Return) << QStringLiteral("\r") << false << false;
-    QTest::newRow("letter") << int(Qt::Key_A) << QStringLiteral("a") << false << true;
-    QTest::newRow("minus") << int(Qt::Key_Minus) << QStringLiteral("-") << false << true;
-    QTest::newRow("space") << int(Qt::Key_Space) << QStringLiteral(" ") << false << true;
-    QTest::newRow("Arabic-Indic digit") << int(Qt::Key_unknown) << QStringLiteral("\u0663") << false << true;
-    QTest::newRow("Ctrl+V pastes nothing") << int(Qt::Key_V) << QString() << true << true;
-    QTest::newRow("Ctrl+digit") << int(Qt::Key_1) << QStringLiteral("1") << true << true;
-    QTest::newRow("left arrow") << int(Qt::Key_Left) << QString() << false << false;
-    QTest::newRow("Delete") << int(Qt::Key_Delete) << QStringLiteral("\x7f") << false << false;
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << QStringLiteral("\t") << false << false;
-    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << QString() << false << false;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QTest::newRow("digit") << QStringLiteral("7") << none << false;
+    QTest::newRow("keypad digit") << QStringLiteral("0") << Qt::KeyboardModifiers(Qt::KeypadModifier) << false;
+    QTest::newRow("Backspace") << QStringLiteral("\b") << none << false;
+    QTest::newRow("Enter") << QStringLiteral("\r") << none << false;
+    QTest::newRow("Delete") << QStringLiteral("\x7f") << none << false;
+    QTest::newRow("Tab") << QStringLiteral("\t") << none << false;
+    QTest::newRow("Escape") << QStringLiteral("\x1b") << none << false;
+    QTest::newRow("arrow, no text") << QString() << none << false;
+    QTest::newRow("letter") << QStringLiteral("a") << none << true;
+    QTest::newRow("capital") << QStringLiteral("A") << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("minus") << QStringLiteral("-") << none << true;
+    QTest::newRow("space") << QStringLiteral(" ") << none << true;
+    QTest::newRow("Arabic-Indic digit") << QStringLiteral("\u0663") << none << true;
+    QTest::newRow("composed text") << QStringLiteral("\u00e8") << none << true;
+    QTest::newRow("Alt+letter types") << QStringLiteral("a") << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+    QTest::newRow("Meta+letter types") << QStringLiteral("a") << Qt::KeyboardModifiers(Qt::MetaModifier) << true;
+    QTest::newRow("Ctrl+Alt+letter types")
+        << QStringLiteral("a") << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << true;
+    QTest::newRow("zero-width joiner even with Ctrl") << QStringLiteral("\u200d") << ctrl << true;
+    QTest::newRow("Ctrl+A selects all") << QStringLiteral("a") << ctrl << false;
+    QTest::newRow("Ctrl+C as a control character") << QStringLiteral("\x03") << ctrl << false;
+    QTest::newRow("Ctrl+V pastes") << QStringLiteral("v") << ctrl << false;
+    QTest::newRow("Ctrl+Shift+Z redoes") << QStringLiteral("Z")
+                                         << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+digit types nothing") << QStringLiteral("1") << ctrl << false;
 }
 
 void TestInputFields::numericKeys()
 {
-    QFETCH(int, key);
     QFETCH(QString, text);
-    QFETCH(bool, control);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, dropped);
-    QCOMPARE(InputFields::dropsNumericKey(key, text, control), dropped);
+    QCOMPARE(InputFields::dropsNumericKey(text, modifiers), dropped);
+}
+
+void TestInputFields::digitsOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("digits");
+
+    QTest::newRow("digits stay") << QStringLiteral("5001") << QStringLiteral("5001");
+    QTest::newRow("letter inside") << QStringLiteral("50a01") << QStringLiteral("5001");
+    QTest::newRow("blanks and line end") << QStringLiteral(" 80\n") << QStringLiteral("80");
+    QTest::newRow("sign and fraction") << QStringLiteral("-1.5") << QStringLiteral("15");
+    QTest::newRow("no digit") << QStringLiteral("porta") << QString();
+    QTest::newRow("other scripts' digits") << QStringLiteral("\u0663\uff15") << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestInputFields::digitsOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, digits);
+    QCOMPARE(InputFields::digitsOnly(text), digits);
 }
 
 void TestInputFields::enteredNumber_data()

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
@@ -106,6 +107,35 @@ private slots:
         selectAll->setFocus(Qt::TabFocusReason);
         QTest::keyClick(selectAll, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QTRY_COMPARE(m_fixture.list()->item(127)->checkState(), Qt::Checked);
+    }
+
+    // Keys typed through the window system, as a person types them: the window's own shortcuts must
+    // not take Ctrl+A, Ctrl+V or Ctrl+Z from the port field.
+    void portFieldTakesItsShortcutsFromTheKeyboard()
+    {
+        load();
+        m_fixture.menu(QStringLiteral("MenuConfigura"))->trigger(); // answered Yes
+        showActive();
+        QWindow *typed = window().windowHandle();
+        auto *port = m_fixture.field(QStringLiteral("Txt_Porta"));
+        QVERIFY(port->isEnabled());
+        port->setText(QStringLiteral("100"));
+        QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, port->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), port);
+
+        QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+        for (const Qt::Key key : {Qt::Key_5, Qt::Key_0, Qt::Key_0, Qt::Key_1})
+            QTest::keyClick(typed, key);
+        QCOMPARE(port->text(), QStringLiteral("5001"));
+
+        QApplication::clipboard()->setText(QStringLiteral("50a01"));
+        QTest::keyClick(typed, Qt::Key_End);
+        QTest::keyClick(typed, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(port->text(), QStringLiteral("50015001"));
+        QTest::keyClick(typed, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(port->text(), QStringLiteral("5001"));
+        QTest::keyClick(typed, Qt::Key_X);
+        QCOMPARE(port->text(), QStringLiteral("5001"));
     }
 
     void messageBoxesAnswerByAccessKey_data()

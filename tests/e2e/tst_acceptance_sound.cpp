@@ -151,14 +151,17 @@ private:
 };
 
 // A receiver with the tone as its acceptance sound, remote 3 enabled, channel 2 touching marker.
-bool prepare(ReceiverHarness &receiver, const QString &marker)
+// The tone lies beside the receiver unless a full path is given for it.
+bool prepare(ReceiverHarness &receiver, const QString &marker, const QString &fullSoundPath = {})
 {
     QByteArray ini = ReceiverHarness::iniText(0, {3}, {{2, QStringLiteral("touch ") + marker}});
-    ini.replace("Suono=\n", "Suono=tone.wav\n");
+    const QString soundText = fullSoundPath.isEmpty() ? QStringLiteral("tone.wav") : fullSoundPath;
+    ini.replace("Suono=\n", "Suono=" + soundText.toUtf8() + "\n");
     const quint16 port = ReceiverHarness::freePort();
     ini.replace("Porta=0\n", "Porta=" + QByteArray::number(port) + "\n");
-    return receiver.isValid() && writeWholeFile(receiver.filePath(QStringLiteral("tone.wav")), toneWave(ToneMs)) &&
-           receiver.writeIni(ini) && receiver.start(port);
+    const QString soundFile = fullSoundPath.isEmpty() ? receiver.filePath(soundText) : fullSoundPath;
+    return receiver.isValid() && writeWholeFile(soundFile, toneWave(ToneMs)) && receiver.writeIni(ini) &&
+           receiver.start(port);
 }
 
 bool codeReaches(ReceiverHarness &receiver, int code)
@@ -168,6 +171,18 @@ bool codeReaches(ReceiverHarness &receiver, int code)
             return receiver.setting(QStringLiteral("Rolling Code"), QStringLiteral("003")) == QString::number(code);
         },
         10000);
+}
+
+// Presses of remote 3 from code `first` on, one connection each and well apart, so each tone is
+// heard whole; false when one was not accepted.
+bool pressWellApart(ReceiverHarness &receiver, int first, int count)
+{
+    for (int code = first; code < first + count; ++code) {
+        if (!receiver.send(KnownFrames::remote3Now(2, code)) || !codeReaches(receiver, code + 1))
+            return false;
+        QTest::qWait(1100);
+    }
+    return true;
 }
 
 // SIGTERM; the time the receiver took to end, -1 when it did not end cleanly within 5 s.
@@ -189,6 +204,7 @@ class TestAcceptanceSound : public QObject
 
 private slots:
     void everyAcceptedFrameIsHeardAndANewOneCutsTheOld();
+    void aFullSoundPathIsHeard();
     void withoutASoundServerFramesStillCount();
 };
 
@@ -207,11 +223,7 @@ void TestAcceptanceSound::everyAcceptedFrameIsHeardAndANewOneCutsTheOld()
 
     // Ten acceptances, one connection each, well apart: ten whole tones.
     constexpr int Frames = 10;
-    for (int code = 1; code <= Frames; ++code) {
-        QVERIFY(receiver.send(KnownFrames::remote3Now(2, code)));
-        QVERIFY(codeReaches(receiver, code + 1));
-        QTest::qWait(1100);
-    }
+    QVERIFY(pressWellApart(receiver, 1, Frames));
     // A refused frame (a code already used) plays nothing.
     QVERIFY(receiver.send(KnownFrames::remote3Now(2, 3)));
     QTest::qWait(1200);
@@ -245,11 +257,38 @@ void TestAcceptanceSound::everyAcceptedFrameIsHeardAndANewOneCutsTheOld()
     QVERIFY2(took >= 0 && took < 2000, qPrintable(QString::number(took)));
 }
 
+// A sound named by its full path, outside the receiver's folder, is that very file.
+void TestAcceptanceSound::aFullSoundPathIsHeard()
+{
+    PrivateSoundServer server;
+    if (const QString why = server.start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(server.startRecording());
+
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    ReceiverHarness receiver;
+    receiver.captureErrors();
+    for (const auto &[name, value] : server.environment())
+        receiver.setEnvironment(name, value);
+    const QString marker = receiver.filePath(QStringLiteral("canale2.marker"));
+    QVERIFY(prepare(receiver, marker, elsewhere.filePath(QStringLiteral("suono esterno.wav"))));
+    QVERIFY(!QFileInfo::exists(receiver.filePath(QStringLiteral("tone.wav"))));
+
+    constexpr int Frames = 2;
+    QVERIFY(pressWellApart(receiver, 1, Frames));
+    const QString seen = describe(burstsIn(server.recording()));
+    QVERIFY2(burstsIn(server.recording()).size() == Frames,
+             qPrintable(seen + QLatin1String("\n") + receiver.errorText()));
+    QVERIFY2(!receiver.errorText().contains(QLatin1String("not played")), qPrintable(receiver.errorText()));
+}
+
 void TestAcceptanceSound::withoutASoundServerFramesStillCount()
 {
     QTemporaryDir nowhere;
     QVERIFY(nowhere.isValid());
     ReceiverHarness receiver;
+    receiver.captureErrors();
     receiver.setEnvironment(QStringLiteral("PULSE_SERVER"),
                             QStringLiteral("unix:") + nowhere.filePath(QStringLiteral("no-server")));
     receiver.setEnvironment(QStringLiteral("HOME"), nowhere.path());
@@ -265,6 +304,9 @@ void TestAcceptanceSound::withoutASoundServerFramesStillCount()
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
         QVERIFY(QFile::remove(marker));
     }
+    // Why no sound was heard, said once and not for every frame.
+    const QStringList notPlayed = receiver.errorText().split(QLatin1Char('\n')).filter(QStringLiteral("not played"));
+    QVERIFY2(notPlayed.size() == 1, qPrintable(receiver.errorText()));
     const qint64 took = terminate(receiver);
     QVERIFY2(took >= 0 && took < 2000, qPrintable(QString::number(took)));
 }

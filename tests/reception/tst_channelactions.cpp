@@ -8,12 +8,37 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cmath>
 
 namespace {
 
 constexpr int Timeout = 15000;
+
+// The reception's log lines while a test looks at them.
+QStringList g_logged;
+
+void keepReceptionLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category) == "quorvantel.reception")
+        g_logged << QString::number(int(type)) + QLatin1Char(' ') + message;
+}
+
+class LogCapture
+{
+public:
+    LogCapture() : m_previous(qInstallMessageHandler(keepReceptionLog)) { g_logged.clear(); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    // The lines about sounds, each with its level.
+    static QStringList soundLines() { return g_logged.filter(QStringLiteral("Sound ")); }
+
+private:
+    QtMessageHandler m_previous;
+};
 
 QString quoted(const QString &text)
 {
@@ -53,6 +78,9 @@ private slots:
     void acceptanceSoundPath();
     void missingOrBrokenSoundIsSilent_data();
     void missingOrBrokenSoundIsSilent();
+    void soundProblemsAreLoggedOncePerCause_data();
+    void soundProblemsAreLoggedOncePerCause();
+    void aFifoInPlaceOfTheSoundIsNotWaitedOn();
     void playingAWaveDoesNotBlockOrCrash();
 };
 
@@ -189,8 +217,15 @@ void TestChannelActions::acceptanceSoundPath_data()
     QTest::newRow("empty: no sound") << QString() << QString();
     QTest::newRow("file name") << QStringLiteral("campanello.wav") << dir + QStringLiteral("/campanello.wav");
     QTest::newRow("sub-folder") << QStringLiteral("suoni/ok.wav") << dir + QStringLiteral("/suoni/ok.wav");
-    QTest::newRow("full path goes after the folder")
-        << QStringLiteral("/usr/share/sounds/bell.wav") << dir + QStringLiteral("//usr/share/sounds/bell.wav");
+    QTest::newRow("full path used as it is")
+        << QStringLiteral("/usr/share/sounds/bell.wav") << QStringLiteral("/usr/share/sounds/bell.wav");
+    QTest::newRow("root itself") << QStringLiteral("/") << QStringLiteral("/");
+    QTest::newRow("parent folder stays relative")
+        << QStringLiteral("../bell.wav") << dir + QStringLiteral("/../bell.wav");
+    QTest::newRow("home shorthand is not expanded")
+        << QStringLiteral("~/bell.wav") << dir + QStringLiteral("/~/bell.wav");
+    QTest::newRow("blank before a slash is relative")
+        << QStringLiteral(" /bell.wav") << dir + QStringLiteral("/ /bell.wav");
     QTest::newRow("blank kept") << QStringLiteral(" ") << dir + QStringLiteral("/ ");
 }
 
@@ -206,29 +241,131 @@ void TestChannelActions::missingOrBrokenSoundIsSilent_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content"); // null: no file at all
 
-    QTest::newRow("missing") << QStringLiteral("missing.wav") << QByteArray();
-    QTest::newRow("folder") << QString() << QByteArray();
-    QTest::newRow("not a wave") << QStringLiteral("broken.wav") << QByteArray("this is no sound at all");
-    QTest::newRow("empty file") << QStringLiteral("empty.wav") << QByteArray("");
-    QTest::newRow("truncated wave") << QStringLiteral("short.wav") << toneWave(100, 8000, 8000).left(30);
+    QTest::addColumn<QString>("reason"); // what the one info line about it says
+
+    QTest::newRow("missing") << QStringLiteral("missing.wav") << QByteArray() << QStringLiteral("not played: missing");
+    QTest::newRow("folder") << QString() << QByteArray() << QStringLiteral("not played: it is a folder");
+    QTest::newRow("not a wave") << QStringLiteral("broken.wav") << QByteArray("this is no sound at all")
+                                << QStringLiteral("not played: not a supported WAV file: not a RIFF file");
+    QTest::newRow("empty file") << QStringLiteral("empty.wav") << QByteArray("")
+                                << QStringLiteral("not played: not a supported WAV file");
+    QTest::newRow("truncated wave") << QStringLiteral("short.wav") << toneWave(100, 8000, 8000).left(30)
+                                    << QStringLiteral("not played: not a supported WAV file");
+    QTest::newRow("unreadable") << QStringLiteral("secret.wav") << toneWave(100, 8000, 8000)
+                                << QStringLiteral("not played: unreadable: Permission denied");
 }
 
 void TestChannelActions::missingOrBrokenSoundIsSilent()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = name.isEmpty() ? dir.path() : dir.filePath(name);
     if (!content.isNull())
         QVERIFY(writeWholeFile(path, content));
+    if (name == QLatin1String("secret.wav")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        if (QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission (root)");
+    }
 
+    LogCapture log;
     ChannelActions::SystemSoundPlayer player;
     player.play(path);
     // Give an asynchronous load the chance to fail while the player is still alive.
     QTest::qWait(200);
     player.play(path);
+    player.play(path);
+
+    // One line at info level, naming the file and the cause, however often the sound was asked for.
+    const QStringList lines = LogCapture::soundLines();
+    QVERIFY2(lines.size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.first().startsWith(QString::number(QtInfoMsg) + QLatin1Char(' ')), qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(path), qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+}
+
+// Each step is "fail FILE REASON", "remark FILE TEXT" or "played"; the lines are what reaches the log.
+void TestChannelActions::soundProblemsAreLoggedOncePerCause_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString missingA = QStringLiteral("\"a.wav\" not played: missing");
+    const QString missingB = QStringLiteral("\"b.wav\" not played: missing");
+    const QString unreadableA = QStringLiteral("\"a.wav\" not played: unreadable");
+
+    QTest::newRow("the same cause thrice")
+        << QStringList{QStringLiteral("fail a.wav missing"), QStringLiteral("fail a.wav missing"),
+                       QStringLiteral("fail a.wav missing")}
+        << QStringList{missingA};
+    QTest::newRow("a new cause for the same file")
+        << QStringList{QStringLiteral("fail a.wav missing"), QStringLiteral("fail a.wav unreadable"),
+                       QStringLiteral("fail a.wav missing")}
+        << QStringList{missingA, unreadableA};
+    QTest::newRow("the same cause for another file")
+        << QStringList{QStringLiteral("fail a.wav missing"), QStringLiteral("fail b.wav missing")}
+        << QStringList{missingA, missingB};
+    QTest::newRow("a sound played in between")
+        << QStringList{QStringLiteral("fail a.wav missing"), QStringLiteral("played"),
+                       QStringLiteral("fail a.wav missing")}
+        << QStringList{missingA, missingA};
+    QTest::newRow("a remark survives playing")
+        << QStringList{QStringLiteral("remark a.wav truncated"), QStringLiteral("played"),
+                       QStringLiteral("remark a.wav truncated")}
+        << QStringList{QStringLiteral("\"a.wav\" truncated")};
+}
+
+void TestChannelActions::soundProblemsAreLoggedOncePerCause()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, lines);
+
+    LogCapture log;
+    ChannelActions::SoundProblemLog problems;
+    for (const QString &step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("fail"))
+            problems.notPlayed(words.at(1), words.at(2));
+        else if (words.first() == QLatin1String("remark"))
+            problems.remark(words.at(1), words.at(2));
+        else
+            problems.played();
+    }
+    QStringList logged;
+    for (const QString &line : LogCapture::soundLines()) {
+        QVERIFY2(line.startsWith(QString::number(QtInfoMsg) + QLatin1String(" Sound ")), qPrintable(line));
+        logged << line.mid(line.indexOf(QLatin1Char('"')));
+    }
+    QCOMPARE(logged, lines);
+}
+
+// Another user may put a FIFO where the sound is expected: reading it would wait for a writer and
+// hold every frame behind it.
+void TestChannelActions::aFifoInPlaceOfTheSoundIsNotWaitedOn()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo.wav"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const ChannelActions::SoundFileRead read = ChannelActions::readSoundFile(fifo, 1024);
+    QVERIFY(read.bytes.isEmpty());
+    QCOMPARE(read.problem, QStringLiteral("not a regular file"));
+
+    // Through the player too, also once the sound module is loaded by a sound that plays.
+    const QString bell = dir.filePath(QStringLiteral("campanello.wav"));
+    QVERIFY(writeWholeFile(bell, toneWave(100, 8000, 8000)));
+    LogCapture log;
+    ChannelActions::SystemSoundPlayer player;
+    player.play(fifo);
+    player.play(bell);
+    player.play(fifo);
+    QVERIFY2(LogCapture::soundLines().filter(QStringLiteral("not a regular file")).size() >= 1,
+             qPrintable(LogCapture::soundLines().join(QLatin1Char('\n'))));
 }
 
 // Sounds follow each other faster than they load; none of this may block the caller, even with no
