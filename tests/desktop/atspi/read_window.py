@@ -97,6 +97,10 @@ def main():
             ini.write("[Quorvantel]\nPorta=%d\nID_Dis=1\n" % port)
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=os.path.join(folder, "config"))
+        # The window in its own language, Italian, whatever the desktop's is.
+        for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+            env.pop(name, None)
+        env["LANG"] = "C.UTF-8"
         receiver = subprocess.Popen([executable], cwd=folder, env=env, stdout=subprocess.DEVNULL)
 
         def application():
