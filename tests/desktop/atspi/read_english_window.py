@@ -7,18 +7,16 @@ the texts a person sees first are the English ones. With --screenshot FILE it al
 
 import os
 import re
-import shutil
-import socket
+import struct
 import subprocess
 import sys
 import tempfile
-import struct
 import xml.etree.ElementTree as ElementTree
 import zlib
 
 import pyatspi
 
-from read_window import SKIP, fail, free_port, start_x_server, wait_for
+from read_window import SKIP, clean_up, fail, reach_receiver, start_receiver, start_x_server, wait_for
 
 
 def italian_patterns(catalogue):
@@ -90,32 +88,9 @@ def main():
     folder = tempfile.mkdtemp(prefix="quorvantel-english-")
     receiver = None
     try:
-        executable = os.path.join(folder, "quorvantel")
-        shutil.copy(receiver_source, executable)
-        port = free_port()
-        with open(os.path.join(folder, "Quorvantel.ini"), "w") as ini:
-            ini.write("[Quorvantel]\nPorta=%d\nID_Dis=1\n" % port)
-        env = {key: value for key, value in os.environ.items() if not key.startswith("LC_")}
-        env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                   LANGUAGE="en", LANG="en_US.UTF-8")
-        receiver = subprocess.Popen([executable], cwd=folder, env=env, stdout=subprocess.DEVNULL)
-
-        def application():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "Quorvantel":
-                    return app
-            return None
-
-        app = wait_for("the receiver on the accessibility bus", application, 20)
-
-        def connected():
-            try:
-                return socket.create_connection(("127.0.0.1", port), timeout=1)
-            except OSError:
-                return None
-
-        client = wait_for("the receiver's port", connected, 20)
+        receiver, port = start_receiver(receiver_source, display, folder,
+                                        {"LANGUAGE": "en", "LANG": "en_US.UTF-8"})
+        app, client = reach_receiver(port)
         client.sendall(b"0123456789ABCDEF012")  # a wrong check digit: refused
 
         def refused():
@@ -146,12 +121,7 @@ def main():
             subprocess.run(["xwd", "-root", "-silent", "-display", display, "-out", dump], check=True)
             xwd_to_png(dump, screenshot, 440, 360)
     finally:
-        if receiver is not None:
-            receiver.kill()
-            receiver.wait()
-        x_server.kill()
-        x_server.wait()
-        shutil.rmtree(folder, ignore_errors=True)
+        clean_up(receiver, x_server, folder)
 
 
 if __name__ == "__main__":
