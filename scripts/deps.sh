@@ -5,10 +5,12 @@
 #   scripts/deps.sh test     all that, and what the tests, benchmarks and fuzzing need (default)
 set -euo pipefail
 
-# Building and running.
+# Building and running; the translations are built with Qt's Linguist tools (lrelease from
+# qt6-l10n-tools, their CMake package Qt6LinguistTools from qt6-tools-dev).
 run_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins
+    qt6-tools-dev qt6-l10n-tools
     libqrencode-dev
 )
 

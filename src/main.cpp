@@ -2,11 +2,9 @@
 #include "app/desktopapp.h"
 #include "app/receiverprocess.h"
 #include "desktop/appicons.h"
+#include "settings/uilanguage.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -26,11 +24,9 @@ int main(int argc, char *argv[])
     // Every window, message boxes and the About window included, carries the traffic light.
     QApplication::setWindowIcon(AppIcons::window());
 
-    // The interface is Italian whatever the system language, Qt's own texts (context menus) included.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // The interface follows the desktop's language where a translation exists, Qt's own texts
+    // (context menus, dialog buttons) included, and is Italian otherwise. The log stays English.
+    UiLanguage::install(QStringLiteral("quorvantel"), QStringLiteral("it"));
 
     if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
         return *exitCode;

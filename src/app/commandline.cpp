@@ -14,28 +14,33 @@ std::optional<int> apply(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Ricevitore di comandi a codice variabile (rolling code) via TCP."));
+        QCoreApplication::translate("CommandLine", "Ricevitore di comandi a codice variabile (rolling code) via TCP."));
     // Our own help option: Qt's carries an English description the Italian translation lacks.
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Mostra questo aiuto."));
+                                        QCoreApplication::translate("CommandLine", "Mostra questo aiuto."));
     parser.addOption(helpOption);
     parser.addVersionOption();
     const QCommandLineOption settingsOption(
         QStringList{QStringLiteral("settings")},
-        QStringLiteral("Usa FILE come file delle impostazioni invece di Quorvantel.ini accanto al programma "
-                       "o in $XDG_CONFIG_HOME/Quorvantel/."),
-        QStringLiteral("FILE"));
+        QCoreApplication::translate("CommandLine",
+                                    "Usa FILE come file delle impostazioni invece di Quorvantel.ini accanto al "
+                                    "programma o in $XDG_CONFIG_HOME/Quorvantel/."),
+        QCoreApplication::translate("CommandLine", "FILE"));
     parser.addOption(settingsOption);
     parser.process(arguments);
     if (parser.isSet(helpOption))
         parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty()) {
-        QTextStream(stderr) << "Quorvantel: argomento inatteso: " << parser.positionalArguments().first()
-                            << " (vedi --help)\n";
+        QTextStream(stderr) << QCoreApplication::translate("CommandLine",
+                                                           "Quorvantel: argomento inatteso: %1 (vedi --help)")
+                                   .arg(parser.positionalArguments().first())
+                            << '\n';
         return 1;
     }
     if (parser.isSet(settingsOption) && parser.value(settingsOption).isEmpty()) {
-        QTextStream(stderr) << "Quorvantel: --settings vuole il nome di un file\n";
+        QTextStream(stderr) << QCoreApplication::translate("CommandLine",
+                                                           "Quorvantel: --settings vuole il nome di un file")
+                            << '\n';
         return 1;
     }
 

@@ -3,6 +3,7 @@
 #include "settings/appinfo.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
@@ -21,9 +22,9 @@ const QColor BandOrange(247, 150, 55);
 const QColor DarkBlue(0, 0, 128);
 constexpr int BandHeight = 5;
 
-const QString Caption = QStringLiteral("Informazioni su...");
-const QString LegalNotice =
-    QStringLiteral("Avvertenza: questo ricevitore dimostrativo è fornito così com'è, senza garanzie di alcun tipo. "
+const char *const Caption = QT_TRANSLATE_NOOP("AboutWindow", "Informazioni su...");
+const char *const LegalNotice = QT_TRANSLATE_NOOP(
+    "AboutWindow", "Avvertenza: questo ricevitore dimostrativo è fornito così com'è, senza garanzie di alcun tipo. "
                    "Non usarlo per comandare impianti da cui dipende la sicurezza di persone o cose. Copia e "
                    "distribuzione sono soggette alle leggi sul diritto d'autore.");
 
@@ -61,7 +62,7 @@ QFrame *makeLine(QWidget *parent, const QString &name, int y, const QColor &colo
 {
     auto *line = new QFrame(parent);
     line->setObjectName(name);
-    line->setAccessibleName(QStringLiteral("Separatore"));
+    line->setAccessibleName(QCoreApplication::translate("AboutWindow", "Separatore"));
     line->setFrameShape(QFrame::NoFrame);
     line->setGeometry(8, y, 398, 1);
     line->setAutoFillBackground(true);
@@ -78,8 +79,8 @@ AboutWindow::AboutWindow(QWidget *mainWindow)
       m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("Frm_About"));
-    setWindowTitle(Caption);
-    setAccessibleName(Caption);
+    setWindowTitle(tr(Caption));
+    setAccessibleName(tr(Caption));
     setModal(false);
     setFixedSize(ClientWidth, ClientHeight);
     buildControls();
@@ -112,36 +113,36 @@ void AboutWindow::buildControls()
     Img_Logo->setPixmap(bannerPixmap());
 
     // Both lie on the banner; a QLabel paints no background of its own, so it shows through.
-    lblProductName = makeLabel(this, QStringLiteral("lblProductName"), QStringLiteral("Nome del prodotto"),
-                               QRect(0, 8, 409, 49), arial(20.25, true), Qt::white, Qt::AlignHCenter | Qt::AlignTop);
-    lblVersion = makeLabel(this, QStringLiteral("lblVersion"), QStringLiteral("Versione"), QRect(0, 48, 414, 16),
-                           arial(8.25, true), Qt::white, Qt::AlignHCenter | Qt::AlignTop);
-    lblVersion->setText(QStringLiteral("Versione X.XX"));
+    lblProductName = makeLabel(this, QStringLiteral("lblProductName"), tr("Nome del prodotto"), QRect(0, 8, 409, 49),
+                               arial(20.25, true), Qt::white, Qt::AlignHCenter | Qt::AlignTop);
+    lblVersion = makeLabel(this, QStringLiteral("lblVersion"), tr("Versione"), QRect(0, 48, 414, 16), arial(8.25, true),
+                           Qt::white, Qt::AlignHCenter | Qt::AlignTop);
+    lblVersion->setText(tr("Versione %1").arg(QStringLiteral("X.XX")));
 
-    Lab_copy = makeLabel(this, QStringLiteral("Lab_copy"), QStringLiteral("Diritti d'autore"), QRect(0, 85, 417, 19),
+    Lab_copy = makeLabel(this, QStringLiteral("Lab_copy"), tr("Diritti d'autore"), QRect(0, 85, 417, 19),
                          arial(9.75, true), DarkBlue, Qt::AlignHCenter | Qt::AlignTop);
 
     // An etched separator: a grey line with a white one right below it.
     Line1_0 = makeLine(this, QStringLiteral("Line1(0)"), 109, QColor(0x80, 0x80, 0x80));
     Line1_1 = makeLine(this, QStringLiteral("Line1(1)"), 110, Qt::white);
 
-    Lab_Warning = makeLabel(this, QStringLiteral("Lab_Warning"), QStringLiteral("Avvertenza legale"),
-                            QRect(8, 120, 297, 81), arial(8.25, false), DarkBlue, Qt::AlignLeft | Qt::AlignTop);
+    Lab_Warning = makeLabel(this, QStringLiteral("Lab_Warning"), tr("Avvertenza legale"), QRect(8, 120, 297, 81),
+                            arial(8.25, false), DarkBlue, Qt::AlignLeft | Qt::AlignTop);
     Lab_Warning->setWordWrap(true);
     Lab_Warning->setText(QStringLiteral("Warning...."));
 
     // The hot area around the address: crossing it takes the underline away again.
     Img_EMail = new QWidget(this);
     Img_EMail->setObjectName(QStringLiteral("Img_EMail"));
-    Img_EMail->setAccessibleName(QStringLiteral("Area dell'indirizzo di posta"));
+    Img_EMail->setAccessibleName(tr("Area dell'indirizzo di posta"));
     Img_EMail->setGeometry(0, 176, 305, 41);
     Img_EMail->setMouseTracking(true);
     Img_EMail->installEventFilter(this);
 
-    Lab_EMail = makeLabel(this, QStringLiteral("Lab_EMail"), QStringLiteral("Indirizzo di posta elettronica"),
-                          QRect(8, 200, 0, 0), arial(8.25, false), DarkBlue, Qt::AlignLeft | Qt::AlignTop);
+    Lab_EMail = makeLabel(this, QStringLiteral("Lab_EMail"), tr("Indirizzo di posta elettronica"), QRect(8, 200, 0, 0),
+                          arial(8.25, false), DarkBlue, Qt::AlignLeft | Qt::AlignTop);
     Lab_EMail->setAccessibleDescription(
-        QStringLiteral("Indirizzo di posta elettronica: scrive un nuovo messaggio a questo indirizzo"));
+        tr("Indirizzo di posta elettronica: scrive un nuovo messaggio a questo indirizzo"));
     Lab_EMail->setText(AppInfo::ContactEMail);
     Lab_EMail->adjustSize();
     Lab_EMail->setMouseTracking(true);
@@ -159,13 +160,13 @@ void AboutWindow::buildControls()
 void AboutWindow::load()
 {
     m_loaded = true;
-    lblVersion->setText(QStringLiteral("Versione ") + AppInfo::versionText());
+    lblVersion->setText(tr("Versione %1").arg(AppInfo::versionText()));
     lblVersion->update();
     lblProductName->setText(AppInfo::Title);
     lblProductName->update();
     Lab_copy->setText(AppInfo::Copyright);
     Lab_copy->update();
-    Lab_Warning->setText(LegalNotice);
+    Lab_Warning->setText(tr(LegalNotice));
     Lab_Warning->update();
     update();
 }

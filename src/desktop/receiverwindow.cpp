@@ -120,7 +120,7 @@ void ReceiverWindow::load()
         const QSignalBlocker quiet(m_ui.Lst_Telecomandi); // building the list changes no flag
         m_ui.Lst_Telecomandi->clear();
         for (int remote = 1; remote <= ReceiverKeys::RemoteCount; ++remote) {
-            auto *item = new QListWidgetItem(QStringLiteral("Telecomando ") + ReceiverKeys::remoteKey(remote));
+            auto *item = new QListWidgetItem(tr("Telecomando %1").arg(ReceiverKeys::remoteKey(remote)));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(m_state.isEnabled(remote) ? Qt::Checked : Qt::Unchecked);
             m_ui.Lst_Telecomandi->addItem(item);
@@ -149,7 +149,8 @@ QString ReceiverWindow::shown(const NetInfo::Lookup &lookup)
 {
     for (const QString &error : lookup.errors) {
         if (m_services.showMessage)
-            m_services.showMessage(error, NetInfo::MessageTitle, Messages::Style::ErrorOk);
+            m_services.showMessage(error, QCoreApplication::translate("NetInfo", qUtf8Printable(NetInfo::MessageTitle)),
+                                   Messages::Style::ErrorOk);
     }
     return lookup.value;
 }
@@ -257,8 +258,8 @@ void ReceiverWindow::reloadRemotes()
 
 void ReceiverWindow::resetSelectedCodes()
 {
-    const QString title = QStringLiteral("Inizializzazione telecomandi");
-    if (m_services.showMessage(QStringLiteral("Inizializzare il codice dei telecomandi selezionati ?"), title,
+    const QString title = tr("Inizializzazione telecomandi");
+    if (m_services.showMessage(tr("Inizializzare il codice dei telecomandi selezionati ?"), title,
                                Messages::Style::QuestionYesNo) == Messages::Answer::No)
         return;
 
@@ -274,14 +275,14 @@ void ReceiverWindow::resetSelectedCodes()
     restoreRemoteRow(current);
 
     if (counter == 0)
-        m_services.showMessage(QStringLiteral("Attenzione: Per inizializzare i telecomandi occore selezionarli prima "
-                                              "di attivare la procedura."),
+        m_services.showMessage(tr("Attenzione: Per inizializzare i telecomandi occore selezionarli prima "
+                                  "di attivare la procedura."),
                                title, Messages::Style::InformationOk);
     else
         m_services.showMessage(
-            QStringLiteral("I telecomandi selezionati sono stati inizializzati e pertanto potrebbero aver "
-                           "temporaneamente perso la loro funzionalità. Per ripristinarne la funzionalità attivare la "
-                           "relativa procedura su ciascun telecomando."),
+            tr("I telecomandi selezionati sono stati inizializzati e pertanto potrebbero aver "
+               "temporaneamente perso la loro funzionalità. Per ripristinarne la funzionalità attivare la "
+               "relativa procedura su ciascun telecomando."),
             title, Messages::Style::InformationOk);
 }
 
@@ -289,8 +290,8 @@ void ReceiverWindow::resetSelectedCodes()
 
 void ReceiverWindow::unlockConfiguration()
 {
-    if (m_services.showMessage(QStringLiteral("Attivare la procedura di configurazione del ricevitore ?"),
-                               QStringLiteral("Configurazione del ricevitore"),
+    if (m_services.showMessage(tr("Attivare la procedura di configurazione del ricevitore ?"),
+                               tr("Configurazione del ricevitore"),
                                Messages::Style::QuestionYesNo) == Messages::Answer::No)
         return;
 
@@ -318,9 +319,9 @@ void ReceiverWindow::saveConfiguration()
     // Stored in one replace of the file; start-up then runs again, this window's part included.
     emit configurationSaveRequested();
 
-    m_services.showMessage(QStringLiteral("La configurazione del ricevitore è stata salvata ed il ricevitore è "
-                                          "attivo con le nuove impostazioni."),
-                           QStringLiteral("Salvataggio delle impostazioni"), Messages::Style::InformationOk);
+    m_services.showMessage(tr("La configurazione del ricevitore è stata salvata ed il ricevitore è "
+                              "attivo con le nuove impostazioni."),
+                           tr("Salvataggio delle impostazioni"), Messages::Style::InformationOk);
 }
 
 // ---- Input fields --------------------------------------------------------------------------------

@@ -132,27 +132,27 @@ void ReceiverWindowUi::buildMenus(QMainWindow *window)
     };
     auto separatorAction = [](QMenu *menu, const QString &name) { menu->addSeparator()->setObjectName(name); };
 
-    QMenu *menuFile = window->menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *menuFile = window->menuBar()->addMenu(tr("&File"));
     menuFile->setObjectName(QStringLiteral("MenuFile"));
-    MenuEsci = action(menuFile, QStringLiteral("MenuEsci"), QStringLiteral("Esci"));
+    MenuEsci = action(menuFile, QStringLiteral("MenuEsci"), tr("Esci"));
 
-    QMenu *menuOpzioni = window->menuBar()->addMenu(QStringLiteral("&Opzioni"));
+    QMenu *menuOpzioni = window->menuBar()->addMenu(tr("&Opzioni"));
     menuOpzioni->setObjectName(QStringLiteral("MenuOpzioni"));
-    MenuAvvioAuto = action(menuOpzioni, QStringLiteral("MenuAvvioAuto"), QStringLiteral("Avvio Automatico"));
+    MenuAvvioAuto = action(menuOpzioni, QStringLiteral("MenuAvvioAuto"), tr("Avvio Automatico"));
     MenuAvvioAuto->setCheckable(true);
     separatorAction(menuOpzioni, QStringLiteral("MenuNull0"));
     MenuCreaCollegamento =
-        action(menuOpzioni, QStringLiteral("MenuCreaCollegamento"), QStringLiteral("Crea collegamento sul desktop"));
-    MenuEliminaCollegamento = action(menuOpzioni, QStringLiteral("MenuEliminaCollegamento"),
-                                     QStringLiteral("Elimina collegamento dal desktop"));
+        action(menuOpzioni, QStringLiteral("MenuCreaCollegamento"), tr("Crea collegamento sul desktop"));
+    MenuEliminaCollegamento =
+        action(menuOpzioni, QStringLiteral("MenuEliminaCollegamento"), tr("Elimina collegamento dal desktop"));
     separatorAction(menuOpzioni, QStringLiteral("MenuNull1"));
-    MenuRiconnetti = action(menuOpzioni, QStringLiteral("MenuRiconnetti"), QStringLiteral("Inizializza comunicazione"));
-    MenuConfigura = action(menuOpzioni, QStringLiteral("MenuConfigura"), QStringLiteral("Configura il ricevitore"));
-    MenuSalvaConf = action(menuOpzioni, QStringLiteral("MenuSalvaConf"), QStringLiteral("Salva la configurazione"));
+    MenuRiconnetti = action(menuOpzioni, QStringLiteral("MenuRiconnetti"), tr("Inizializza comunicazione"));
+    MenuConfigura = action(menuOpzioni, QStringLiteral("MenuConfigura"), tr("Configura il ricevitore"));
+    MenuSalvaConf = action(menuOpzioni, QStringLiteral("MenuSalvaConf"), tr("Salva la configurazione"));
 
     QMenu *menuAbout0 = window->menuBar()->addMenu(QStringLiteral("&?"));
     menuAbout0->setObjectName(QStringLiteral("MenuAbout0"));
-    MenuAbout = action(menuAbout0, QStringLiteral("MenuAbout"), QStringLiteral("Informazioni  su..."));
+    MenuAbout = action(menuAbout0, QStringLiteral("MenuAbout"), tr("Informazioni  su..."));
 }
 
 void ReceiverWindowUi::setupUi(QMainWindow *window)
@@ -166,7 +166,7 @@ void ReceiverWindowUi::setupUi(QMainWindow *window)
     {
         QLineEdit probeEdit;
         probeEdit.setFont(window->font());
-        QPushButton probeButton(QStringLiteral("Salva"));
+        QPushButton probeButton(tr("Salva"));
         probeButton.setFont(window->font());
         m_fieldHeight = std::max({DesignFieldHeight, probeEdit.sizeHint().height(), probeButton.sizeHint().height()});
         m_scale = double(m_fieldHeight) / DesignFieldHeight;
@@ -181,9 +181,9 @@ void ReceiverWindowUi::setupUi(QMainWindow *window)
     SSTab->setObjectName(QStringLiteral("SSTab"));
     SSTab->setGeometry(px(120), px(120), px(6015), px(4335));
     SSTab->addTab(buildTabReceiver(window->font()), QStringLiteral("Quorvantel"));
-    SSTab->addTab(buildTabRemotes(window->font()), QStringLiteral("Telecomandi"));
-    SSTab->addTab(buildTabCoding(window->font()), QStringLiteral("Codifica"));
-    SSTab->setAccessibleName(QStringLiteral("Schede del ricevitore"));
+    SSTab->addTab(buildTabRemotes(window->font()), tr("Telecomandi"));
+    SSTab->addTab(buildTabCoding(window->font()), tr("Codifica"));
+    SSTab->setAccessibleName(tr("Schede del ricevitore"));
 
     // Keyboard order across the tabs; Qt skips whatever is hidden or disabled.
     const QList<QWidget *> order{SSTab,
@@ -220,14 +220,14 @@ QWidget *ReceiverWindowUi::buildTabReceiver(const QFont &font)
     tab->setObjectName(QStringLiteral("TabQuorvantel"));
     const QFontMetrics metrics(font);
 
-    static const char *const ordinals[] = {"primo", "secondo", "terzo", "quarto"};
+    static const char *const ordinals[] = {QT_TR_NOOP("primo"), QT_TR_NOOP("secondo"), QT_TR_NOOP("terzo"),
+                                           QT_TR_NOOP("quarto")};
     QStringList channelCaptions;
     for (int n = 0; n < 4; ++n)
-        channelCaptions.append(QStringLiteral("Funzione %1° canale:").arg(n + 1));
+        channelCaptions.append(tr("Funzione %1° canale:").arg(n + 1));
     int captionWidth = 0;
-    for (const QString &caption :
-         channelCaptions + QStringList{QStringLiteral("Indirizzo IP privato:"),
-                                       QStringLiteral("Indirizzo IP pubblico:"), QStringLiteral("Frame in arrivo:")})
+    for (const QString &caption : channelCaptions + QStringList{tr("Indirizzo IP privato:"),
+                                                                tr("Indirizzo IP pubblico:"), tr("Frame in arrivo:")})
         captionWidth = std::max(captionWidth, metrics.horizontalAdvance(caption));
 
     // Fields start where the layout puts them, or further right where the captions need it in the
@@ -237,7 +237,7 @@ QWidget *ReceiverWindowUi::buildTabReceiver(const QFont &font)
     const int rightEdge = px(1800 + 3975);
     const int buttonLeft = px(5280);
     const int portLeft = rightEdge - px(855);
-    const int portCaptionWidth = metrics.horizontalAdvance(QStringLiteral("Porta:")) + 4;
+    const int portCaptionWidth = metrics.horizontalAdvance(tr("Porta:")) + 4;
     const int addressRight = portLeft - portCaptionWidth - 8;
     const int height = fieldHeight();
     const auto span = [this, height](int left, int topTwips, int right) {
@@ -245,30 +245,30 @@ QWidget *ReceiverWindowUi::buildTabReceiver(const QFont &font)
     };
     const auto line = [this](int topTwips) { return QRect(px(240), pageTop(topTwips) + 1, px(5760) - px(240), 2); };
 
-    const int hostLeft = std::max(px(840), captionLeft + metrics.horizontalAdvance(QStringLiteral("Host:")) + 8);
+    const int hostLeft = std::max(px(840), captionLeft + metrics.horizontalAdvance(tr("Host:")) + 8);
     auto *hostCaption =
-        captionLabel(tab, QStringLiteral("Lab_Server(3)"), QStringLiteral("Host:"), span(captionLeft, 600, hostLeft));
-    Lab_IP[2] = valueField(tab, QStringLiteral("Lab_IP(2)"), QStringLiteral("Nome del computer"),
+        captionLabel(tab, QStringLiteral("Lab_Server(3)"), tr("Host:"), span(captionLeft, 600, hostLeft));
+    Lab_IP[2] = valueField(tab, QStringLiteral("Lab_IP(2)"), tr("Nome del computer"),
                            span(hostLeft, 600, hostLeft + px(2775)), hostCaption);
-    auto *privateCaption = captionLabel(tab, QStringLiteral("Lab_Server(2)"), QStringLiteral("Indirizzo IP privato:"),
+    auto *privateCaption = captionLabel(tab, QStringLiteral("Lab_Server(2)"), tr("Indirizzo IP privato:"),
                                         span(captionLeft, 960, fieldLeft));
-    Lab_IP[0] = valueField(tab, QStringLiteral("Lab_IP(0)"), QStringLiteral("Indirizzo IP privato"),
+    Lab_IP[0] = valueField(tab, QStringLiteral("Lab_IP(0)"), tr("Indirizzo IP privato"),
                            span(fieldLeft, 960, addressRight), privateCaption);
-    auto *publicCaption = captionLabel(tab, QStringLiteral("Lab_Server(0)"), QStringLiteral("Indirizzo IP pubblico:"),
+    auto *publicCaption = captionLabel(tab, QStringLiteral("Lab_Server(0)"), tr("Indirizzo IP pubblico:"),
                                        span(captionLeft, 1320, fieldLeft));
-    Lab_IP[1] = valueField(tab, QStringLiteral("Lab_IP(1)"), QStringLiteral("Indirizzo IP pubblico (internet)"),
+    Lab_IP[1] = valueField(tab, QStringLiteral("Lab_IP(1)"), tr("Indirizzo IP pubblico (internet)"),
                            span(fieldLeft, 1320, addressRight), publicCaption);
-    auto *portCaption = captionLabel(tab, QStringLiteral("Lab_Server(1)"), QStringLiteral("Porta:"),
+    auto *portCaption = captionLabel(tab, QStringLiteral("Lab_Server(1)"), tr("Porta:"),
                                      span(portLeft - portCaptionWidth - 2, 1320, portLeft - 2));
     portCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Txt_Porta = textBox(tab, QStringLiteral("Txt_Porta"),
-                        QStringLiteral("Numero della porta di comunicazione. Sona validi i valori da 1 a 65535"),
-                        QStringLiteral("Porta"), span(portLeft, 1320, rightEdge));
+                        tr("Numero della porta di comunicazione. Sona validi i valori da 1 a 65535"), tr("Porta"),
+                        span(portLeft, 1320, rightEdge));
 
     separator(tab, QStringLiteral("Lin_Ric(0)"), QStringLiteral("Lin_Ric(1)"), line(1830));
-    auto *frameCaption = captionLabel(tab, QStringLiteral("Lab_Server(8)"), QStringLiteral("Frame in arrivo:"),
-                                      span(captionLeft, 2040, fieldLeft));
-    Lab_Dati = valueField(tab, QStringLiteral("Lab_Dati"), QStringLiteral("Codice arrivato dal telecomando"),
+    auto *frameCaption =
+        captionLabel(tab, QStringLiteral("Lab_Server(8)"), tr("Frame in arrivo:"), span(captionLeft, 2040, fieldLeft));
+    Lab_Dati = valueField(tab, QStringLiteral("Lab_Dati"), tr("Codice arrivato dal telecomando"),
                           span(fieldLeft, 2040, rightEdge), frameCaption);
     separator(tab, QStringLiteral("Lin_Ric(3)"), QStringLiteral("Lin_Ric(2)"), line(2450));
 
@@ -276,14 +276,13 @@ QWidget *ReceiverWindowUi::buildTabReceiver(const QFont &font)
         const int top = 2640 + 360 * n;
         const QString &caption = channelCaptions[n];
         captionLabel(tab, QStringLiteral("Lab_Server(%1)").arg(4 + n), caption, span(captionLeft, top, fieldLeft));
-        Txt_Chn[n] = textBox(tab, QStringLiteral("Txt_Chn(%1)").arg(n),
-                             QStringLiteral("Programma che si attiva alla pressione del %1 tasto sul telecomando")
-                                 .arg(QLatin1String(ordinals[n])),
-                             caption.chopped(1), span(fieldLeft, top, buttonLeft - 6));
-        Cmd_Esegui[n] =
-            button(tab, QStringLiteral("Cmd_Esegui(%1)").arg(n), QStringLiteral(">"),
-                   QStringLiteral("Esegui la funzione associata al %1 canale").arg(QLatin1String(ordinals[n])),
-                   span(buttonLeft, top, rightEdge));
+        Txt_Chn[n] =
+            textBox(tab, QStringLiteral("Txt_Chn(%1)").arg(n),
+                    tr("Programma che si attiva alla pressione del %1 tasto sul telecomando").arg(tr(ordinals[n])),
+                    caption.chopped(1), span(fieldLeft, top, buttonLeft - 6));
+        Cmd_Esegui[n] = button(tab, QStringLiteral("Cmd_Esegui(%1)").arg(n), QStringLiteral(">"),
+                               tr("Esegui la funzione associata al %1 canale").arg(tr(ordinals[n])),
+                               span(buttonLeft, top, rightEdge));
     }
     return tab;
 }
@@ -300,15 +299,16 @@ QWidget *ReceiverWindowUi::buildTabRemotes(const QFont &font)
         const char *toolTip;
     };
     const ButtonInfo buttonTable[] = {
-        {&Cmd_SelezionaTutto, "Cmd_SelezionaTutto", "Seleziona Tutto", "Seleziona tutti gli elementi della lista"},
-        {&Cmd_DeselezionaTutto, "Cmd_DeselezionaTutto", "Deseleziona tutto",
-         "Deseleziona tutti gli elementi della lista"},
-        {&Cmd_InvertiSelezione, "Cmd_InvertiSelezione", "Inverti selezione",
-         "Inverte la selezione degli elementi della lista"},
-        {&Cmd_ResetTelecomandi, "Cmd_ResetTelecomandi", "Inizializza Telecomandi",
-         "Inizializza il rolling code dei telecomandi selezionati"},
-        {&Cmd_Rileggi, "Cmd_Rileggi", "Rileggi", "Carica le impostazioni salvate"},
-        {&Cmd_Salva, "Cmd_Salva", "Salva", "Salva le impostazioni"},
+        {&Cmd_SelezionaTutto, "Cmd_SelezionaTutto", QT_TR_NOOP("Seleziona Tutto"),
+         QT_TR_NOOP("Seleziona tutti gli elementi della lista")},
+        {&Cmd_DeselezionaTutto, "Cmd_DeselezionaTutto", QT_TR_NOOP("Deseleziona tutto"),
+         QT_TR_NOOP("Deseleziona tutti gli elementi della lista")},
+        {&Cmd_InvertiSelezione, "Cmd_InvertiSelezione", QT_TR_NOOP("Inverti selezione"),
+         QT_TR_NOOP("Inverte la selezione degli elementi della lista")},
+        {&Cmd_ResetTelecomandi, "Cmd_ResetTelecomandi", QT_TR_NOOP("Inizializza Telecomandi"),
+         QT_TR_NOOP("Inizializza il rolling code dei telecomandi selezionati")},
+        {&Cmd_Rileggi, "Cmd_Rileggi", QT_TR_NOOP("Rileggi"), QT_TR_NOOP("Carica le impostazioni salvate")},
+        {&Cmd_Salva, "Cmd_Salva", QT_TR_NOOP("Salva"), QT_TR_NOOP("Salva le impostazioni")},
     };
     const char *const wrappingCaption = "Inizializza Telecomandi";
 
@@ -319,7 +319,7 @@ QWidget *ReceiverWindowUi::buildTabRemotes(const QFont &font)
     int buttonWidth = px(1815);
     for (const ButtonInfo &entry : buttonTable) {
         if (qstrcmp(entry.caption, wrappingCaption) != 0)
-            buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(QString::fromUtf8(entry.caption)) + 20);
+            buttonWidth = std::max(buttonWidth, metrics.horizontalAdvance(tr(entry.caption)) + 20);
     }
     const int buttonLeft = px(3960 + 1815) - buttonWidth;
     const int listRight = std::min(px(240 + 3375), buttonLeft - 16);
@@ -327,8 +327,8 @@ QWidget *ReceiverWindowUi::buildTabRemotes(const QFont &font)
     Lst_Telecomandi = new QListWidget(tab);
     Lst_Telecomandi->setObjectName(QStringLiteral("Lst_Telecomandi"));
     Lst_Telecomandi->setGeometry(px(240), pageTop(600), listRight - px(240), px(3435));
-    Lst_Telecomandi->setToolTip(QStringLiteral("Stato dei telecomandi associati al ricevitore"));
-    Lst_Telecomandi->setAccessibleName(QStringLiteral("Telecomandi"));
+    Lst_Telecomandi->setToolTip(tr("Stato dei telecomandi associati al ricevitore"));
+    Lst_Telecomandi->setAccessibleName(tr("Telecomandi"));
     Lst_Telecomandi->setSelectionMode(QAbstractItemView::SingleSelection);
     // Room between the rows, so that neighbouring check boxes do not touch.
     Lst_Telecomandi->setSpacing(1);
@@ -336,8 +336,8 @@ QWidget *ReceiverWindowUi::buildTabRemotes(const QFont &font)
 
     std::vector<CommandButton *> buttons;
     for (const ButtonInfo &entry : buttonTable) {
-        auto *b = button(tab, QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption),
-                         QString::fromUtf8(entry.toolTip), QRect(buttonLeft, 0, buttonWidth, px(495)));
+        auto *b = button(tab, QString::fromUtf8(entry.name), tr(entry.caption), tr(entry.toolTip),
+                         QRect(buttonLeft, 0, buttonWidth, px(495)));
         b->setWrapsText(qstrcmp(entry.caption, wrappingCaption) == 0);
         *entry.target = b;
         buttons.push_back(b);
@@ -359,23 +359,22 @@ QWidget *ReceiverWindowUi::buildTabCoding(const QFont &font)
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabCodifica"));
     const QFontMetrics metrics(font);
-    const QString numberCaption = QStringLiteral("Numero del ricevitore:");
+    const QString numberCaption = tr("Numero del ricevitore:");
     const int numberLeft = std::max(px(3000), px(1200) + metrics.horizontalAdvance(numberCaption) + 8);
-    const int soundLeft = std::max(px(1920), px(1200) + metrics.horizontalAdvance(QStringLiteral("Suono:")) + 8);
+    const int soundLeft = std::max(px(1920), px(1200) + metrics.horizontalAdvance(tr("Suono:")) + 8);
     const int rightEdge = px(1920 + 2775);
     const int height = fieldHeight();
 
     captionLabel(tab, QStringLiteral("Lab_Avanzate(0)"), numberCaption,
                  QRect(px(1200), pageTop(1200), numberLeft - px(1200), height));
-    Txt_NumeroD = textBox(tab, QStringLiteral("Txt_NumeroD"),
-                          QStringLiteral("Numero del ricevitore. Sono validi i valori da 1 a 1048575"),
-                          QStringLiteral("Numero del ricevitore"),
-                          QRect(numberLeft, pageTop(1200), rightEdge - numberLeft, height));
+    Txt_NumeroD =
+        textBox(tab, QStringLiteral("Txt_NumeroD"), tr("Numero del ricevitore. Sono validi i valori da 1 a 1048575"),
+                tr("Numero del ricevitore"), QRect(numberLeft, pageTop(1200), rightEdge - numberLeft, height));
     separator(tab, QStringLiteral("Lin_Cod(0)"), QStringLiteral("Lin_Cod(1)"),
               QRect(px(240), pageTop(2280) + 1, px(5760) - px(240), 2));
-    captionLabel(tab, QStringLiteral("Lab_Telecomando(5)"), QStringLiteral("Suono:"),
+    captionLabel(tab, QStringLiteral("Lab_Telecomando(5)"), tr("Suono:"),
                  QRect(px(1200), pageTop(3120), soundLeft - px(1200), height));
-    Txt_Suono = textBox(tab, QStringLiteral("Txt_Suono"), QStringLiteral("File sonoro per tasto premuto"),
-                        QStringLiteral("Suono"), QRect(soundLeft, pageTop(3120), rightEdge - soundLeft, height));
+    Txt_Suono = textBox(tab, QStringLiteral("Txt_Suono"), tr("File sonoro per tasto premuto"), tr("Suono"),
+                        QRect(soundLeft, pageTop(3120), rightEdge - soundLeft, height));
     return tab;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFont>
 
 #include <array>
@@ -17,6 +18,9 @@ class QWidget;
 // accessible names and geometry. Building them knows nothing of what they do: the window connects
 // them to its procedures.
 struct ReceiverWindowUi {
+    Q_DECLARE_TR_FUNCTIONS(ReceiverWindowUi)
+
+public:
     QTabWidget *SSTab = nullptr;
     std::array<QLabel *, 3> Lab_IP{};
     QLineEdit *Txt_Porta = nullptr;

@@ -3,6 +3,7 @@
 #include "settings/appinfo.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -101,13 +102,26 @@ QString tipText()
     return tipText(AppInfo::versionText(), AppInfo::Copyright);
 }
 
+namespace {
+
+// The menu's texts in the person's language; TextOpen and TextEnd are their Italian sources.
+[[maybe_unused]] const char *const TranslatedTexts[] = {QT_TRANSLATE_NOOP("TrayIcon", "Apri il ricevitore"),
+                                                        QT_TRANSLATE_NOOP("TrayIcon", "Fine programma")};
+
+QString translated(const QString &source)
+{
+    return QCoreApplication::translate("TrayIcon", source.toUtf8().constData());
+}
+
+} // namespace
+
 void createMenu(Tray &tray)
 {
     auto *menu = new QMenu;
     menu->setObjectName(QStringLiteral("TrayMenu"));
-    menu->addAction(TextOpen)->setData(IdOpen);
+    menu->addAction(translated(TextOpen))->setData(IdOpen);
     menu->addSeparator()->setData(IdSeparator);
-    menu->addAction(TextEnd)->setData(IdEnd);
+    menu->addAction(translated(TextEnd))->setData(IdEnd);
     tray.setMenu(menu);
 }
 

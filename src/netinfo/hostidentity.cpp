@@ -2,6 +2,7 @@
 
 #include "settings/receiverkeys.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QStringList>
@@ -23,12 +24,16 @@ namespace {
 
 constexpr std::size_t HostNameBufferSize = 256;
 
+// MessageTitle, for the translation: whoever shows the title translates it.
+[[maybe_unused]] const char *const TranslatedTitle = QT_TRANSLATE_NOOP("NetInfo", "Rilevamento indirizzo IP");
+
 // The code follows "errore " with its sign place: a blank for zero and above, a minus otherwise.
 QString hostNameErrorText(std::int32_t code)
 {
     const QString number = code >= 0 ? QLatin1Char(' ') + QString::number(code) : QString::number(code);
-    return QStringLiteral("Windows Sockets errore ") + number +
-           QStringLiteral(" occorso. Impossibli rilevare il nome del computer.");
+    return QCoreApplication::translate("NetInfo",
+                                       "Windows Sockets errore %1 occorso. Impossibli rilevare il nome del computer.")
+        .arg(number);
 }
 
 } // namespace
@@ -165,20 +170,22 @@ std::optional<QString> startSockets(SocketLayer &layer)
 {
     const SocketLayer::StartupResult started = layer.startup();
     if (started.code != 0)
-        return QStringLiteral("Windows Socket (32 bit) non risponde.");
+        return QCoreApplication::translate("NetInfo", "Windows Socket (32 bit) non risponde.");
     // From here on the layer is up: a refusal shuts it down again so start-ups and clean-ups pair.
     if (started.maxSockets < 1) {
         layer.cleanup();
-        return QStringLiteral("Questa applicazione richiede almeno il supporto di ") + QString::number(1) +
-               QStringLiteral(" Windows Sockets.");
+        return QCoreApplication::translate("NetInfo",
+                                           "Questa applicazione richiede almeno il supporto di %1 Windows Sockets.")
+            .arg(1);
     }
     // The lookups need at least version 1.1 of the layer.
     const int major = started.majorVersion;
     const int minor = started.minorVersion;
     if (major < 1 || (major == 1 && minor < 1)) {
         layer.cleanup();
-        return QStringLiteral("Versione Windows Socket ") + QString::number(major) + QLatin1Char('.') +
-               QString::number(minor) + QStringLiteral(" non supportata.");
+        return QCoreApplication::translate("NetInfo", "Versione Windows Socket %1.%2 non supportata.")
+            .arg(major)
+            .arg(minor);
     }
     return std::nullopt;
 }
@@ -186,7 +193,7 @@ std::optional<QString> startSockets(SocketLayer &layer)
 std::optional<QString> stopSockets(SocketLayer &layer)
 {
     if (layer.cleanup() != 0)
-        return QStringLiteral("Errore occorso in Windows Socket durante la chiusura.");
+        return QCoreApplication::translate("NetInfo", "Errore occorso in Windows Socket durante la chiusura.");
     return std::nullopt;
 }
 
@@ -211,7 +218,8 @@ Lookup lookUpPrivateAddress(SocketLayer &layer)
     } else if (const std::optional<QByteArray> name = layer.hostName(); !name) {
         lookup.errors.append(hostNameErrorText(layer.lastError()));
     } else if (const std::optional<QByteArray> bytes = layer.resolve(*name); !bytes) {
-        lookup.errors.append(QStringLiteral("Windows Sockets non risponde. Impossibli rilevare il nome del computer."));
+        lookup.errors.append(QCoreApplication::translate(
+            "NetInfo", "Windows Sockets non risponde. Impossibli rilevare il nome del computer."));
     } else {
         lookup.value = dottedAddress(*bytes);
     }

@@ -8,7 +8,11 @@
 
 #include <unistd.h>
 
-const QString CommandReceiver::RejectionText = QStringLiteral("Richiesta errata");
+namespace {
+const char *const RejectionSource = QT_TRANSLATE_NOOP("CommandReceiver", "Richiesta errata");
+}
+// The source text; the window shows it in the person's language.
+const QString CommandReceiver::RejectionText = QString::fromUtf8(RejectionSource);
 
 // ---- Code store ------------------------------------------------------------------------------------
 
@@ -119,7 +123,7 @@ void CommandReceiver::onDataArrived(const QByteArray &data)
         armSummary();
         countRefusal(source);
         emit arrivalJudged(received, bytesTotal, CommandFrame::Outcome::SourceShutOut);
-        emit arrivalShown(RejectionText);
+        emit arrivalShown(tr(RejectionSource));
         // A shut-out peer must not hold the port: the next one waiting is served.
         m_socket.endTurn();
         return;
@@ -176,7 +180,7 @@ void CommandReceiver::onDataArrived(const QByteArray &data)
 void CommandReceiver::refuse(const QString &received, CommandFrame::Outcome outcome)
 {
     emit arrivalJudged(received, static_cast<std::int32_t>(received.size()), outcome);
-    emit arrivalShown(RejectionText);
+    emit arrivalShown(tr(RejectionSource));
 }
 
 void CommandReceiver::runChannel(int channel)

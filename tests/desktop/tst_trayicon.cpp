@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -96,6 +97,7 @@ private slots:
 
     void secondStartUpLeavesOneIcon();
     void noNotificationAreaLeavesNoIcon();
+    void menuFollowsTheLanguage();
 
 private:
     QTemporaryDir m_config;
@@ -365,6 +367,23 @@ void TestTrayIcon::noNotificationAreaLeavesNoIcon()
     removeIcon(tray);
     QVERIFY(!tray.isShown());
     QVERIFY(!tray.menu());
+}
+
+// The menu is made in the language of the translation installed, from the catalogue built into the
+// window's library; without one it stays Italian.
+void TestTrayIcon::menuFollowsTheLanguage()
+{
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/i18n/quorvantel_en.qm")));
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    FakeTray tray;
+    createMenu(tray);
+    QCoreApplication::removeTranslator(&english);
+    const QList<QAction *> actions = tray.menu()->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions[0]->text(), QStringLiteral("Open the receiver"));
+    QCOMPARE(actions[2]->text(), QStringLiteral("Quit"));
+    QCOMPARE(menuIdentifier(actions[2]), IdEnd);
 }
 
 QTEST_MAIN(TestTrayIcon)

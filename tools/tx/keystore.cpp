@@ -6,6 +6,7 @@
 #include "frame/keyedframe.h"
 #include "settings/privatefile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace KeyStore {
@@ -67,7 +68,7 @@ LoadResult load(const QString &file)
 {
     const PrivateFile::ReadResult read = PrivateFile::read(file);
     if (!read.error.isEmpty())
-        return {{}, QStringLiteral("the keys in %1 cannot be used: %2").arg(file, read.error)};
+        return {{}, QCoreApplication::translate("TxCore", "the keys in %1 cannot be used: %2").arg(file, read.error)};
     LoadResult result;
     const QList<QByteArray> lines = read.data.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -77,7 +78,8 @@ LoadResult load(const QString &file)
         const auto entry = entryOf(line);
         if (!entry || result.find(entry->receiverNumber, entry->remote))
             return {{},
-                    QStringLiteral("the keys in %1 cannot be used: line %2 is malformed or repeats a remote")
+                    QCoreApplication::translate(
+                        "TxCore", "the keys in %1 cannot be used: line %2 is malformed or repeats a remote")
                         .arg(file)
                         .arg(i + 1)};
         result.entries.append(*entry);
@@ -105,7 +107,7 @@ QString store(const QString &file, const Entry &entry)
                 ' ' + QByteArray::number(e.port) + ' ' + e.key.toHex() + '\n';
     }
     const PrivateFile::Result written = PrivateFile::replace(file, text);
-    return written ? QString() : QStringLiteral("cannot write %1: %2").arg(file, written.error);
+    return written ? QString() : QCoreApplication::translate("TxCore", "cannot write %1: %2").arg(file, written.error);
 }
 
 } // namespace KeyStore

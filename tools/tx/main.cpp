@@ -1,5 +1,6 @@
 #include "frame/commandframe.h"
 #include "frame/enrolmenturi.h"
+#include "settings/uilanguage.h"
 #include "tx/codestore.h"
 #include "tx/keystore.h"
 #include "tx/txcore.h"
@@ -85,13 +86,14 @@ private:
         if (a.code)
             return *a.code;
         if (store.isEmpty()) {
-            fail(QStringLiteral("no configuration folder for the stored codes"));
+            fail(QCoreApplication::translate("TxTool", "no configuration folder for the stored codes"));
             return std::nullopt;
         }
         const std::int32_t code = CodeStore::nextCode(store, *a.receiver, *a.remote);
         if (code < 0 || std::int64_t{code} + a.count - 1 > CommandFrame::MaxCode) {
             // Past the last code a frame can carry the receiver cannot accept this remote either.
-            fail(QStringLiteral(
+            fail(QCoreApplication::translate(
+                     "TxTool",
                      "the stored code for receiver %1, remote %2 is %3, which no frame can carry with --count %4: "
                      "run \"quorvantel-tx reset\" after resetting the remote on the receiver")
                      .arg(*a.receiver)
@@ -145,7 +147,7 @@ private:
         if (!first)
             return ExitError;
         if (store.isEmpty())
-            return fail(QStringLiteral("no configuration folder for the stored codes"));
+            return fail(QCoreApplication::translate("TxTool", "no configuration folder for the stored codes"));
         const auto to = target(a);
         if (!to)
             return ExitError;
@@ -153,7 +155,8 @@ private:
         QTcpSocket socket;
         socket.connectToHost(to->host, static_cast<quint16>(to->port));
         if (!socket.waitForConnected(NetworkTimeoutMs))
-            return fail(QStringLiteral("cannot connect to %1: %2").arg(to->endpoint(), socket.errorString()));
+            return fail(QCoreApplication::translate("TxTool", "cannot connect to %1: %2")
+                            .arg(to->endpoint(), socket.errorString()));
         // Each press is its own segment, and with the pause between presses its own arrival: the
         // receiver judges only a frame that arrives alone.
         socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -165,15 +168,20 @@ private:
             const QByteArray bytes =
                 TxCore::pressText(a, *first, press, QDateTime::currentDateTime(), to->key).toLatin1();
             if (socket.write(bytes) != bytes.size() || !socket.waitForBytesWritten(NetworkTimeoutMs))
-                return fail(QStringLiteral("connection to %1 lost before press %2 was sent: %3")
+                return fail(QCoreApplication::translate("TxTool", "connection to %1 lost before press %2 was sent: %3")
                                 .arg(to->endpoint())
                                 .arg(press + 1)
                                 .arg(socket.errorString()));
-            m_out << "sent " << QString::fromLatin1(bytes) << " to " << to->endpoint() << " (code " << code << ")\n";
+            m_out << QCoreApplication::translate("TxTool", "sent %1 to %2 (code %3)")
+                         .arg(QString::fromLatin1(bytes), to->endpoint())
+                         .arg(code)
+                  << '\n';
             // Like a remote control, move on at each press whatever the receiver made of it.
             if (!CodeStore::setNextCode(store, *a.receiver, *a.remote, std::int64_t{code} + 1))
                 return fail(
-                    QStringLiteral("sent code %1 but could not store the next code in %2").arg(code).arg(store));
+                    QCoreApplication::translate("TxTool", "sent code %1 but could not store the next code in %2")
+                        .arg(code)
+                        .arg(store));
         }
         socket.disconnectFromHost();
         if (socket.state() != QAbstractSocket::UnconnectedState)
@@ -192,11 +200,14 @@ private:
     {
         const QString store = storeFile();
         if (store.isEmpty() || !CodeStore::setNextCode(store, *a.receiver, *a.remote, 1))
-            return fail(QStringLiteral("could not store code 1 for receiver %1, remote %2 in %3")
+            return fail(QCoreApplication::translate("TxTool", "could not store code 1 for receiver %1, remote %2 in %3")
                             .arg(*a.receiver)
                             .arg(*a.remote)
                             .arg(store));
-        m_out << "receiver " << *a.receiver << ", remote " << *a.remote << ": next code 1\n";
+        m_out << QCoreApplication::translate("TxTool", "receiver %1, remote %2: next code 1")
+                     .arg(*a.receiver)
+                     .arg(*a.remote)
+              << '\n';
         return 0;
     }
 
@@ -206,16 +217,21 @@ private:
         const QString keys = keyFile();
         const QString store = storeFile();
         if (!enrolment || keys.isEmpty() || store.isEmpty())
-            return fail(QStringLiteral("no configuration folder for the keys and codes"));
+            return fail(QCoreApplication::translate("TxTool", "no configuration folder for the keys and codes"));
         const KeyStore::Entry entry{enrolment->receiverNumber, enrolment->remote, enrolment->host, enrolment->port,
                                     enrolment->key};
         if (const QString error = KeyStore::store(keys, entry); !error.isEmpty())
             return fail(error);
         if (!CodeStore::setNextCode(store, enrolment->receiverNumber, enrolment->remote, enrolment->nextCode))
-            return fail(QStringLiteral("stored the key but could not store the next code in %1").arg(store));
+            return fail(QCoreApplication::translate("TxTool", "stored the key but could not store the next code in %1")
+                            .arg(store));
         const Target to{enrolment->host, enrolment->port, {}};
-        m_out << "receiver " << enrolment->receiverNumber << ", remote " << enrolment->remote << " at " << to.endpoint()
-              << ": key stored in " << keys << ", next code " << enrolment->nextCode << '\n';
+        m_out << QCoreApplication::translate("TxTool", "receiver %1, remote %2 at %3: key stored in %4, next code %5")
+                     .arg(enrolment->receiverNumber)
+                     .arg(enrolment->remote)
+                     .arg(to.endpoint(), keys)
+                     .arg(enrolment->nextCode)
+              << '\n';
         return 0;
     }
 
@@ -235,6 +251,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvantel-tx"));
+    // Messages and help follow the desktop's language where a translation exists, English otherwise.
+    UiLanguage::install(QStringLiteral("quorvantel-tx"), QStringLiteral("en"));
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                                 .arg(QUORVANTEL_VERSION_MAJOR)
                                                 .arg(QUORVANTEL_VERSION_MINOR)

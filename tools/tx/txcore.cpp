@@ -5,6 +5,7 @@
 #include "settings/receiverkeys.h"
 
 #include <QCommandLineOption>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <array>
@@ -135,7 +136,7 @@ std::optional<int> clockMinute(const QString &text)
 
 QString rangeError(const char *name, std::int64_t low, std::int64_t high, const QString &value)
 {
-    return QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"")
+    return QCoreApplication::translate("TxCore", "--%1 must be a whole number from %2 to %3, not \"%4\"")
         .arg(QLatin1String(name))
         .arg(low)
         .arg(high)
@@ -170,7 +171,7 @@ QString applyOption(Arguments &a, const OptionInfo &option, const QString &value
     switch (option.option) {
     case Option::Host:
         if (value.trimmed().isEmpty())
-            return QStringLiteral("--host needs a host name or address");
+            return QCoreApplication::translate("TxCore", "--host needs a host name or address");
         a.host = value;
         return {};
     case Option::Port:
@@ -203,7 +204,8 @@ QString applyOption(Arguments &a, const OptionInfo &option, const QString &value
         // A whole date and time: local time, or UTC ("Z") or an offset ("+01:00") when it says so.
         const QDateTime moment = QDateTime::fromString(value, Qt::ISODate);
         if (!value.contains(QLatin1Char('T')) || !moment.isValid())
-            return QStringLiteral("--now must be a time of day HH:MM or a date and time YYYY-MM-DDTHH:MM, not \"%1\"")
+            return QCoreApplication::translate(
+                       "TxCore", "--now must be a time of day HH:MM or a date and time YYYY-MM-DDTHH:MM, not \"%1\"")
                 .arg(value);
         a.nowMoment = moment;
         a.nowMinute = KeyedFrame::minuteOfDay(moment);
@@ -215,7 +217,7 @@ QString applyOption(Arguments &a, const OptionInfo &option, const QString &value
     case Option::Key: {
         const auto key = keyFromText(value);
         if (!key)
-            return QStringLiteral("--key must be %1 bytes in base32 or in %2 hexadecimal digits")
+            return QCoreApplication::translate("TxCore", "--key must be %1 bytes in base32 or in %2 hexadecimal digits")
                 .arg(KeyedFrame::KeyBytes)
                 .arg(2 * KeyedFrame::KeyBytes);
         a.key = *key;
@@ -249,16 +251,17 @@ QString missingOptions(const Arguments &a, bool frameGiven)
         break;
     case Command::Decode:
         if (!frameGiven)
-            missing << QStringLiteral("the FRAME to decode");
+            missing << QCoreApplication::translate("TxCore", "the FRAME to decode");
         break;
     case Command::Enrol:
         if (!frameGiven)
-            missing << QStringLiteral("the enrolment URI");
+            missing << QCoreApplication::translate("TxCore", "the enrolment URI");
         break;
     }
     if (missing.isEmpty())
         return {};
-    return QStringLiteral("%1 needs %2").arg(commandName(*a.command), missing.join(QStringLiteral(", ")));
+    return QCoreApplication::translate("TxCore", "%1 needs %2")
+        .arg(commandName(*a.command), missing.join(QCoreApplication::translate("TxCore", ", ")));
 }
 
 ParseResult failure(const QString &error)
@@ -331,15 +334,16 @@ ParseResult CommandParser::parse(const QStringList &arguments)
 
     if (!m_parser.parse(QStringList{name} + arguments)) {
         if (const QStringList unknown = m_parser.unknownOptionNames(); !unknown.isEmpty())
-            return failure(QStringLiteral("unknown option --%1 for %2").arg(unknown.first(), name));
+            return failure(
+                QCoreApplication::translate("TxCore", "unknown option --%1 for %2").arg(unknown.first(), name));
         // The parser's other complaints are a value missing or one given to a flag; say which option.
         for (qsizetype i = 0; i < arguments.size(); ++i) {
             for (const OptionInfo *entry : m_options) {
                 const QString dashed = QStringLiteral("--") + QLatin1String(entry->name);
                 if (entry->takesValue && arguments.at(i) == dashed && i + 1 == arguments.size())
-                    return failure(QStringLiteral("%1 needs a value").arg(dashed));
+                    return failure(QCoreApplication::translate("TxCore", "%1 needs a value").arg(dashed));
                 if (!entry->takesValue && arguments.at(i).startsWith(dashed + QLatin1Char('=')))
-                    return failure(QStringLiteral("%1 takes no value").arg(dashed));
+                    return failure(QCoreApplication::translate("TxCore", "%1 takes no value").arg(dashed));
             }
         }
         return failure(m_parser.errorText());
@@ -348,7 +352,7 @@ ParseResult CommandParser::parse(const QStringList &arguments)
     for (const OptionInfo *entry : m_options) {
         const QStringList values = m_parser.values(QLatin1String(entry->name));
         if (values.size() > 1 || (!entry->takesValue && m_parser.optionNames().count(QLatin1String(entry->name)) > 1))
-            return failure(QStringLiteral("--%1 given twice").arg(QLatin1String(entry->name)));
+            return failure(QCoreApplication::translate("TxCore", "--%1 given twice").arg(QLatin1String(entry->name)));
     }
     const QStringList positional = m_parser.positionalArguments();
     bool frameGiven = false;
@@ -359,7 +363,7 @@ ParseResult CommandParser::parse(const QStringList &arguments)
             frameGiven = true;
             continue;
         }
-        return failure(QStringLiteral("unexpected argument \"%1\" for %2").arg(argument, name));
+        return failure(QCoreApplication::translate("TxCore", "unexpected argument \"%1\" for %2").arg(argument, name));
     }
     for (const OptionInfo *entry : m_options) {
         if (!m_parser.isSet(QLatin1String(entry->name)))
@@ -373,16 +377,16 @@ ParseResult CommandParser::parse(const QStringList &arguments)
         return failure(missing);
     if (m_command == Command::Decode) {
         if (const QString problem = frameProblem(a.frame); !problem.isEmpty())
-            return failure(QStringLiteral("malformed frame \"%1\": %2").arg(a.frame, problem));
+            return failure(QCoreApplication::translate("TxCore", "malformed frame \"%1\": %2").arg(a.frame, problem));
     }
     if (m_command == Command::Enrol) {
         // The URI holds a key: the message names what is wrong without repeating it.
         if (const QString error = EnrolmentUri::parse(a.uri).error; !error.isEmpty())
-            return failure(QStringLiteral("not an enrolment: %1").arg(error));
+            return failure(QCoreApplication::translate("TxCore", "not an enrolment: %1").arg(error));
     }
     if ((m_command == Command::Send || m_command == Command::Frame) && a.code &&
         std::int64_t{*a.code} + a.count - 1 > CommandFrame::MaxCode)
-        return failure(QStringLiteral("--code %1 with --count %2 goes past the last code, %3")
+        return failure(QCoreApplication::translate("TxCore", "--code %1 with --count %2 goes past the last code, %3")
                            .arg(*a.code)
                            .arg(a.count)
                            .arg(CommandFrame::MaxCode));
@@ -392,7 +396,8 @@ ParseResult CommandParser::parse(const QStringList &arguments)
 ParseResult parseArguments(const QStringList &arguments)
 {
     if (arguments.isEmpty())
-        return failure(QStringLiteral("no command given: use send, frame, decode, reset or enrol (see --help)"));
+        return failure(QCoreApplication::translate(
+            "TxCore", "no command given: use send, frame, decode, reset or enrol (see --help)"));
     if (isHelp(arguments.first())) {
         ParseResult result;
         result.arguments.help = true;
@@ -405,7 +410,8 @@ ParseResult parseArguments(const QStringList &arguments)
     }
     const auto command = commandNamed(arguments.first());
     if (!command)
-        return failure(QStringLiteral("unknown command \"%1\": use send, frame, decode, reset or enrol (see --help)")
+        return failure(QCoreApplication::translate(
+                           "TxCore", "unknown command \"%1\": use send, frame, decode, reset or enrol (see --help)")
                            .arg(arguments.first()));
     return CommandParser(*command).parse(arguments.mid(1));
 }
@@ -413,39 +419,43 @@ ParseResult parseArguments(const QStringList &arguments)
 QString helpText(std::optional<Command> command)
 {
     if (!command) {
-        return QStringLiteral(
-            "Usage: quorvantel-tx COMMAND [OPTIONS]\n"
-            "A transmitter for a Quorvantel receiver: builds, sends and explains command frames.\n"
-            "\n"
-            "Commands:\n"
-            "  send    build a frame and send it to a receiver, then advance the stored code\n"
-            "  frame   print the frame that send would send; sends and changes nothing\n"
-            "  decode  explain a frame field by field and say whether a receiver accepts it\n"
-            "  reset   set the stored code of a remote back to 1, after the receiver reset it\n"
-            "  enrol   take a remote's key and the receiver's address from the receiver's enrolment URI\n"
-            "\n"
-            "Run \"quorvantel-tx COMMAND --help\" for the options of a command;\n"
-            "\"quorvantel-tx --version\" shows the version.\n"
-            "Stored codes: $XDG_CONFIG_HOME/quorvantel-tx.ini (default ~/.config/quorvantel-tx.ini);\n"
-            "keys of enrolled remotes beside it in quorvantel-tx.keys (private, mode 0600).\n"
-            "Exit status: 0 done (decode: accepted), 1 decode: refused, 2 bad arguments or a failure.\n");
+        return QCoreApplication::translate(
+            "TxCore", "Usage: quorvantel-tx COMMAND [OPTIONS]\n"
+                      "A transmitter for a Quorvantel receiver: builds, sends and explains command frames.\n"
+                      "\n"
+                      "Commands:\n"
+                      "  send    build a frame and send it to a receiver, then advance the stored code\n"
+                      "  frame   print the frame that send would send; sends and changes nothing\n"
+                      "  decode  explain a frame field by field and say whether a receiver accepts it\n"
+                      "  reset   set the stored code of a remote back to 1, after the receiver reset it\n"
+                      "  enrol   take a remote's key and the receiver's address from the receiver's enrolment URI\n"
+                      "\n"
+                      "Run \"quorvantel-tx COMMAND --help\" for the options of a command;\n"
+                      "\"quorvantel-tx --version\" shows the version.\n"
+                      "Stored codes: $XDG_CONFIG_HOME/quorvantel-tx.ini (default ~/.config/quorvantel-tx.ini);\n"
+                      "keys of enrolled remotes beside it in quorvantel-tx.keys (private, mode 0600).\n"
+                      "Exit status: 0 done (decode: accepted), 1 decode: refused, 2 bad arguments or a failure.\n");
     }
     switch (*command) {
     case Command::Send:
     case Command::Frame: {
         const bool send = *command == Command::Send;
         QString text =
-            send ? QStringLiteral("Usage: quorvantel-tx send --receiver N --remote R --channel C [OPTIONS]\n"
-                                  "Presses a key of remote R: connects to the receiver, writes one frame per press\n"
-                                  "on that one connection and, after each press, advances the code this\n"
-                                  "transmitter holds for receiver N, remote R. The receiver answers nothing:\n"
-                                  "exit status 0 means sent, not accepted; decode tells what it will decide.\n")
-                 : QStringLiteral("Usage: quorvantel-tx frame --receiver N --remote R --channel C [OPTIONS]\n"
-                                  "Prints the frame, one line per press, that send would send with the same\n"
-                                  "options. Sends nothing and changes no stored code.\n");
-        text += QStringLiteral("A remote enrolled with \"quorvantel-tx enrol\" sends keyed frames (the frame and\n"
-                               "its MAC, 51 characters) to the address it was enrolled with.\n");
-        text += QStringLiteral(
+            send ? QCoreApplication::translate(
+                       "TxCore", "Usage: quorvantel-tx send --receiver N --remote R --channel C [OPTIONS]\n"
+                                 "Presses a key of remote R: connects to the receiver, writes one frame per press\n"
+                                 "on that one connection and, after each press, advances the code this\n"
+                                 "transmitter holds for receiver N, remote R. The receiver answers nothing:\n"
+                                 "exit status 0 means sent, not accepted; decode tells what it will decide.\n")
+                 : QCoreApplication::translate(
+                       "TxCore", "Usage: quorvantel-tx frame --receiver N --remote R --channel C [OPTIONS]\n"
+                                 "Prints the frame, one line per press, that send would send with the same\n"
+                                 "options. Sends nothing and changes no stored code.\n");
+        text += QCoreApplication::translate(
+            "TxCore", "A remote enrolled with \"quorvantel-tx enrol\" sends keyed frames (the frame and\n"
+                      "its MAC, 51 characters) to the address it was enrolled with.\n");
+        text += QCoreApplication::translate(
+                    "TxCore",
                     "\n"
                     "  --host H        receiver's host name or address (default: the enrolled one, or 127.0.0.1)\n"
                     "  --port P        receiver's TCP port, 1..65535 (default: the enrolled one, or %1)\n"
@@ -464,12 +474,14 @@ QString helpText(std::optional<Command> command)
                     .arg(defaultPort())
                     .arg(MinimumIntervalMs);
         if (!send)
-            text += QStringLiteral("  --now T         the clock to stamp and sign by: HH:MM today, or a date and time\n"
-                                   "                  YYYY-MM-DDTHH:MM[:SS][Z|+HH:MM] (default: now)\n");
+            text += QCoreApplication::translate(
+                "TxCore", "  --now T         the clock to stamp and sign by: HH:MM today, or a date and time\n"
+                          "                  YYYY-MM-DDTHH:MM[:SS][Z|+HH:MM] (default: now)\n");
         return text;
     }
     case Command::Decode:
-        return QStringLiteral(
+        return QCoreApplication::translate(
+            "TxCore",
             "Usage: quorvantel-tx decode FRAME [--receiver N] [--expected K] [--now HH:MM] [--disabled] [--key KEY]\n"
             "Shows every field of FRAME raw and decoded, the check digit present and expected, for a keyed\n"
             "frame (51 characters) its MAC, and the verdict of a receiver with these settings, naming the\n"
@@ -485,19 +497,21 @@ QString helpText(std::optional<Command> command)
             "\n"
             "Exit status: 0 accepted, 1 refused, 2 a malformed frame or bad arguments.\n");
     case Command::Reset:
-        return QStringLiteral("Usage: quorvantel-tx reset --receiver N --remote R\n"
-                              "Sets the code this transmitter holds for receiver N, remote R back to 1, as a remote\n"
-                              "control does after the receiver has reset its code (\"Inizializza Telecomandi\").\n"
-                              "\n"
-                              "  --receiver N    receiver number, 0..1048575\n"
-                              "  --remote R      remote control, 1..128\n");
+        return QCoreApplication::translate(
+            "TxCore", "Usage: quorvantel-tx reset --receiver N --remote R\n"
+                      "Sets the code this transmitter holds for receiver N, remote R back to 1, as a remote\n"
+                      "control does after the receiver has reset its code (\"Inizializza Telecomandi\").\n"
+                      "\n"
+                      "  --receiver N    receiver number, 0..1048575\n"
+                      "  --remote R      remote control, 1..128\n");
     case Command::Enrol:
-        return QStringLiteral("Usage: quorvantel-tx enrol URI\n"
-                              "Enrols this transmitter for a keyed remote: URI is the text the receiver shows\n"
-                              "(quorvantel://HOST:PORT/enrol?receiver=N&remote=R&code=K&key=...). Stores the key,\n"
-                              "privately, with the receiver's address, and K as the next code; send and frame then\n"
-                              "sign that remote's frames. A new enrolment of the same remote replaces the old one.\n"
-                              "Quote the URI in the shell: it holds \"&\".\n");
+        return QCoreApplication::translate(
+            "TxCore", "Usage: quorvantel-tx enrol URI\n"
+                      "Enrols this transmitter for a keyed remote: URI is the text the receiver shows\n"
+                      "(quorvantel://HOST:PORT/enrol?receiver=N&remote=R&code=K&key=...). Stores the key,\n"
+                      "privately, with the receiver's address, and K as the next code; send and frame then\n"
+                      "sign that remote's frames. A new enrolment of the same remote replaces the old one.\n"
+                      "Quote the URI in the shell: it holds \"&\".\n");
     }
     return {};
 }
@@ -549,16 +563,18 @@ QString frameProblem(const QString &frame)
 {
     for (qsizetype i = 0; i < frame.size(); ++i) {
         if (frame.at(i).unicode() > 0x7F)
-            return QStringLiteral("character %1 is not plain ASCII").arg(i + 1);
+            return QCoreApplication::translate("TxCore", "character %1 is not plain ASCII").arg(i + 1);
     }
     if (frame.size() != CommandFrame::Length && frame.size() != KeyedFrame::Length)
-        return QStringLiteral("%1 characters, a frame has %2 (a keyed frame %3)")
+        return QCoreApplication::translate("TxCore", "%1 characters, a frame has %2 (a keyed frame %3)")
             .arg(frame.size())
             .arg(CommandFrame::Length)
             .arg(KeyedFrame::Length);
     for (int i = 0; i < CommandFrame::CheckDigitOffset; ++i) {
         if (!QStringLiteral("0123456789ABCDEFabcdef").contains(frame.at(i)))
-            return QStringLiteral("character %1 (\"%2\") is not a hexadecimal digit").arg(i + 1).arg(frame.at(i));
+            return QCoreApplication::translate("TxCore", "character %1 (\"%2\") is not a hexadecimal digit")
+                .arg(i + 1)
+                .arg(frame.at(i));
     }
     return {};
 }
@@ -594,7 +610,7 @@ Explanation explain(const Arguments &arguments, const QDateTime &clock)
     const QString &frame = arguments.frame;
     const auto decoded = decode(frame.left(Length));
     if (!decoded || frameProblem(frame).size())
-        return {QStringLiteral("malformed frame\n"), Outcome::NotHexadecimal};
+        return {QCoreApplication::translate("TxCore", "malformed frame\n"), Outcome::NotHexadecimal};
     const Fields &f = decoded->fields;
     const bool keyed = frame.size() == KeyedFrame::Length;
     const QDateTime now = clockOf(arguments, clock);

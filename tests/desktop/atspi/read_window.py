@@ -63,6 +63,50 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def start_receiver(receiver_source, display, folder, language):
+    """Starts a copy of the receiver in folder, beside a settings file with a free port, with
+    accessibility on and the desktop's language taken from `language` alone (LANGUAGE, LC_* and
+    LANG entries). Returns the process and its port."""
+    executable = os.path.join(folder, "quorvantel")
+    shutil.copy(receiver_source, executable)
+    port = free_port()
+    with open(os.path.join(folder, "Quorvantel.ini"), "w") as ini:
+        ini.write("[Quorvantel]\nPorta=%d\nID_Dis=1\n" % port)
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("LANGUAGE", "LANG") and not key.startswith("LC_")}
+    env.update(language, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=os.path.join(folder, "config"))
+    return subprocess.Popen([executable], cwd=folder, env=env, stdout=subprocess.DEVNULL), port
+
+
+def reach_receiver(port):
+    """The receiver's application on the accessibility bus and a connection to its port."""
+    def application():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "Quorvantel":
+                return app
+        return None
+
+    app = wait_for("the receiver on the accessibility bus", application, 20)
+
+    def connected():
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=1)
+        except OSError:
+            return None
+
+    return app, wait_for("the receiver's port", connected, 20)
+
+
+def clean_up(receiver, x_server, folder):
+    """Ends what a reading started: the receiver (when it started), the X server, the folder."""
+    for process in (receiver, x_server):
+        if process is not None:
+            process.kill()
+            process.wait()
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def walk(node):
     yield node
     for child in node:
@@ -90,30 +134,9 @@ def main():
     folder = tempfile.mkdtemp(prefix="quorvantel-atspi-")
     receiver = None
     try:
-        executable = os.path.join(folder, "quorvantel")
-        shutil.copy(receiver_source, executable)
-        port = free_port()
-        with open(os.path.join(folder, "Quorvantel.ini"), "w") as ini:
-            ini.write("[Quorvantel]\nPorta=%d\nID_Dis=1\n" % port)
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=os.path.join(folder, "config"))
-        receiver = subprocess.Popen([executable], cwd=folder, env=env, stdout=subprocess.DEVNULL)
-
-        def application():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "Quorvantel":
-                    return app
-            return None
-
-        app = wait_for("the receiver on the accessibility bus", application, 20)
-
-        def connected():
-            try:
-                return socket.create_connection(("127.0.0.1", port), timeout=1)
-            except OSError:
-                return None
-
-        client = wait_for("the receiver's port", connected, 20)
+        # The window in its own language, Italian, whatever the desktop's is.
+        receiver, port = start_receiver(receiver_source, display, folder, {"LANG": "C.UTF-8"})
+        app, client = reach_receiver(port)
         client.sendall(b"0123456789ABCDEF012")  # a wrong check digit: refused
 
         def by_description(description):
@@ -151,12 +174,7 @@ def main():
             fail("the private address is not tied to its caption")
         print("read over AT-SPI: host %r, private address %r, frame %r" % (host[0].name, address, frame.name))
     finally:
-        if receiver is not None:
-            receiver.kill()
-            receiver.wait()
-        x_server.kill()
-        x_server.wait()
-        shutil.rmtree(folder, ignore_errors=True)
+        clean_up(receiver, x_server, folder)
 
 
 if __name__ == "__main__":
