@@ -33,6 +33,7 @@ DesktopApp::DesktopApp(Services services, QObject *parent) : QObject(parent)
     ReceiverWindow *window = m_window.get();
     connect(&core->receiver(), &CommandReceiver::arrivalShown, window, &ReceiverWindow::showArrival);
     connect(core, &ReceiverApp::publicAddressAnswered, window, &ReceiverWindow::showPublicAddress);
+    connect(&core->receiver(), &CommandReceiver::listeningChanged, window, &ReceiverWindow::showListening);
     connect(core, &ReceiverApp::aboutToEnd, this, [this] { TrayIcon::removeIcon(*m_tray); });
 
     connect(window, &ReceiverWindow::reconnectRequested, core, &ReceiverApp::listen);
