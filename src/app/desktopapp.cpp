@@ -15,7 +15,11 @@ ReceiverApp::Services coreServices(const Services &services)
     core.soundPlayer = services.soundPlayer;
     core.codes = services.codes;
     core.publicAddressUrl = services.publicAddressUrl;
-    core.endProcess = services.endProcess;
+    // The desktop program ends only by the user's wish: always with status 0.
+    core.endProcess = [end = services.endProcess](int) {
+        if (end)
+            end();
+    };
     return core;
 }
 

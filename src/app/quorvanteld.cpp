@@ -7,6 +7,7 @@
 #include "app/commandline.h"
 #include "app/receiverapp.h"
 #include "app/receiverprocess.h"
+#include "app/servicestartup.h"
 
 #include <QCoreApplication>
 
@@ -20,5 +21,7 @@ int main(int argc, char *argv[])
         return *exitCode;
 
     ReceiverApp receiver(ReceiverApp::systemServices());
-    return ReceiverProcess::run([&receiver] { receiver.startUp(); }, [&receiver] { receiver.endProgram(); });
+    // Ready for systemd only once the port listens; a port that can never be bound ends the service.
+    ServiceStartUp startUp(receiver, ServiceNotifier::fromEnvironment());
+    return ReceiverProcess::run([&startUp] { startUp.start(); }, [&receiver] { receiver.endProgram(); });
 }
