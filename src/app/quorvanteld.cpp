@@ -5,6 +5,7 @@
 // QCoreApplication, with no window, tray or display library.
 
 #include "app/commandline.h"
+#include "app/instancelock.h"
 #include "app/receiverapp.h"
 #include "app/receiverprocess.h"
 #include "app/servicestartup.h"
@@ -18,6 +19,11 @@ int main(int argc, char *argv[])
     ReceiverProcess::setVersion();
     // The desktop program's settings file, whichever of the two programs runs.
     if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
+        return *exitCode;
+
+    // The desktop program and this service never run on one settings file together.
+    const auto lock = InstanceLock::forChosenSettings(InstanceLock::Kind::Headless);
+    if (const auto exitCode = lock->claim())
         return *exitCode;
 
     ReceiverApp receiver(ReceiverApp::systemServices());
