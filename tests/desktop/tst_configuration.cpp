@@ -173,6 +173,12 @@ private slots:
         f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
         auto *label = f.control<QLabel>(QStringLiteral("Lab_Ascolto"));
         QCOMPARE(label->text(), QStringLiteral("In ascolto"));
+        // In the free corner above the port: whole, and over nothing else.
+        QVERIFY(label->fontMetrics().horizontalAdvance(QStringLiteral("Non in ascolto")) <=
+                label->contentsRect().width());
+        for (const char *name : {"Lab_IP(0)", "Lab_IP(1)", "Lab_Server(1)", "Txt_Porta", "Lab_IP(2)"})
+            QVERIFY2(!label->geometry().intersects(f.window->findChild<QWidget *>(QLatin1String(name))->geometry()),
+                     name);
 
         configure();
         QCOMPARE(label->text(), QStringLiteral("Non in ascolto"));
