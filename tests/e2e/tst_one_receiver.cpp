@@ -93,6 +93,20 @@ private slots:
         QCOMPARE(first.errorText().count(QStringLiteral("listening on port")), 1);
     }
 
+    // A receiver killed outright leaves its lock file behind; the next start takes it over.
+    void aKilledReceiverDoesNotHoldTheFile()
+    {
+        ReceiverHarness first;
+        QVERIFY(first.isValid());
+        prepare(first);
+        const quint16 port = ReceiverHarness::freePort();
+        QVERIFY(first.writeIni(ReceiverHarness::iniText(port)));
+        QVERIFY(first.start(port));
+        QVERIFY(first.killHard());
+        QVERIFY(first.start(port));
+        QVERIFY(!first.errorText().contains(QStringLiteral("already runs")));
+    }
+
     void anotherFileRunsBeside()
     {
         ReceiverHarness first;
