@@ -85,7 +85,9 @@ private slots:
         NotifySocket notify(address);
         QVERIFY(notify.isBound());
         const quint16 port = ReceiverHarness::freePort();
-        QVERIFY(receiver.writeIni(ReceiverHarness::iniText(port)));
+        const QString environment = receiver.filePath(QStringLiteral("canale.env"));
+        QVERIFY(receiver.writeIni(
+            ReceiverHarness::iniText(port, {3}, {{2, QStringLiteral("sh -c \"env > %1\"").arg(environment)}})));
         receiver.setEnvironment(QStringLiteral("NOTIFY_SOCKET"), QString::fromUtf8(address));
         QVERIFY(receiver.launch(port));
 
@@ -98,6 +100,12 @@ private slots:
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(client.waitForConnected(1000));
+        client.close();
+
+        // A channel program cannot speak for the service: the variable is not passed on.
+        QVERIFY(receiver.send(KnownFrames::remote3Now(2, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(readWholeFile(environment).contains("PATH="), 10000);
+        QVERIFY(!readWholeFile(environment).contains("NOTIFY_SOCKET"));
     }
 
     void aTakenPortEndsTheServiceWithoutReadiness()
