@@ -17,10 +17,12 @@ class TestOneReceiver : public QObject
 private:
     QTemporaryDir m_runtime; // the user's runtime folder, 0700 as a session's is
 
-    void prepare(ReceiverHarness &first)
+    // A receiver in the shared runtime folder, its log kept, its settings file naming port.
+    bool prepare(ReceiverHarness &receiver, quint16 port)
     {
-        first.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        first.captureErrors();
+        receiver.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        receiver.captureErrors();
+        return receiver.isValid() && receiver.writeIni(ReceiverHarness::iniText(port));
     }
 
     // A second process beside the harness's, with the same environment.
@@ -69,10 +71,8 @@ private slots:
     {
         QFETCH(bool, throughLink);
         ReceiverHarness first;
-        QVERIFY(first.isValid());
-        prepare(first);
         const quint16 port = ReceiverHarness::freePort();
-        QVERIFY(first.writeIni(ReceiverHarness::iniText(port)));
+        QVERIFY(prepare(first, port));
         QVERIFY(first.start(port));
 
         QStringList arguments;
@@ -97,10 +97,8 @@ private slots:
     void aKilledReceiverDoesNotHoldTheFile()
     {
         ReceiverHarness first;
-        QVERIFY(first.isValid());
-        prepare(first);
         const quint16 port = ReceiverHarness::freePort();
-        QVERIFY(first.writeIni(ReceiverHarness::iniText(port)));
+        QVERIFY(prepare(first, port));
         QVERIFY(first.start(port));
         QVERIFY(first.killHard());
         QVERIFY(first.start(port));
@@ -110,15 +108,13 @@ private slots:
     void anotherFileRunsBeside()
     {
         ReceiverHarness first;
-        QVERIFY(first.isValid());
-        prepare(first);
         const quint16 port = ReceiverHarness::freePort();
-        QVERIFY(first.writeIni(ReceiverHarness::iniText(port)));
+        QVERIFY(prepare(first, port));
         QVERIFY(first.start(port));
 
         ReceiverHarness other;
-        prepare(other);
         const quint16 otherPort = ReceiverHarness::freePort();
+        QVERIFY(prepare(other, otherPort));
         const QString otherIni = other.filePath(QStringLiteral("altro.ini"));
         QVERIFY(writeWholeFile(otherIni, ReceiverHarness::iniText(otherPort)));
         other.setArguments({QStringLiteral("--settings"), otherIni});
@@ -140,11 +136,9 @@ private slots:
     {
         QFETCH(bool, serviceFirst);
         ReceiverHarness first;
-        QVERIFY(first.isValid());
-        prepare(first);
-        const QString service = headlessBeside(first);
         const quint16 port = ReceiverHarness::freePort();
-        QVERIFY(first.writeIni(ReceiverHarness::iniText(port)));
+        QVERIFY(prepare(first, port));
+        const QString service = headlessBeside(first);
         QString second = service;
         if (serviceFirst) {
             // The harness starts its own copy: that copy becomes the service, the desktop program second.
