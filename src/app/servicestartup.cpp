@@ -43,5 +43,6 @@ void ServiceStartUp::attempt()
                                     << "- ending";
     m_notifier.notify(QByteArrayLiteral("STATUS=cannot listen on port ") + QByteArray::number(status.port) + ": " +
                       reason);
-    m_app.endProgram(CannotListenExitCode);
+    // Queued: the first attempt runs before the event loop, which an exit now would never reach.
+    QTimer::singleShot(0, this, [this] { m_app.endProgram(CannotListenExitCode); });
 }

@@ -108,6 +108,23 @@ private slots:
         QVERIFY(!readWholeFile(environment).contains("NOTIFY_SOCKET"));
     }
 
+    // A port that no retry can help ends the service at once.
+    void aPortThatCanNeverBeBoundEndsAtOnce()
+    {
+        ReceiverHarness receiver;
+        QVERIFY(receiver.isValid());
+        const QByteArray address = "@quorvantel-notify-never-" + QByteArray::number(::getpid());
+        NotifySocket notify(address);
+        QVERIFY(notify.isBound());
+        QVERIFY(receiver.writeIni("[Quorvantel]\nPorta=abc\n"));
+        receiver.setEnvironment(QStringLiteral("NOTIFY_SOCKET"), QString::fromUtf8(address));
+        QVERIFY(receiver.launch(0));
+        QVERIFY(receiver.process().waitForFinished(5000));
+        QCOMPARE(receiver.process().exitCode(), 2);
+        const QByteArray message = notify.next(1000);
+        QVERIFY2(message.startsWith("STATUS=cannot listen on port 0"), message.constData());
+    }
+
     void aTakenPortEndsTheServiceWithoutReadiness()
     {
         ReceiverHarness receiver;
