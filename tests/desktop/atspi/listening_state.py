@@ -61,7 +61,10 @@ def main():
             ini.write("[Quorvantel]\nPorta=%d\nID_Dis=1\n" % port)
         runtime = os.path.join(folder, "runtime")
         os.mkdir(runtime, 0o700)
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+        # The window's source language, Italian, whatever the machine's.
+        env = {key: value for key, value in os.environ.items()
+               if key not in ("LANGUAGE", "LANG") and not key.startswith("LC_")}
+        env.update(LANG="C.UTF-8", DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=os.path.join(folder, "config"),
                    XDG_RUNTIME_DIR=runtime)
         receiver = subprocess.Popen([executable], cwd=folder, env=env, stdout=subprocess.DEVNULL)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reads the running receiver's window over AT-SPI, the interface screen readers use, on a private X
 # server and a private session bus. Exit 77 (skipped) when that machinery is not there.
-#   run.sh RECEIVER_EXECUTABLE [SCRIPT]   (read_window.py by default)
+#   run.sh RECEIVER_EXECUTABLE [SCRIPT [ARGUMENTS...]]   (SCRIPT defaults to read_window.py)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3 # the system's Python: pyatspi is a Debian package
@@ -9,4 +9,4 @@ for tool in Xvfb dbus-run-session "$python"; do
     if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
 done
 if ! "$python" -c 'import pyatspi' 2>/dev/null; then echo "SKIP: python3-pyatspi is not installed"; exit 77; fi
-exec timeout -k 5 90 dbus-run-session -- "$python" "$here/${2:-read_window.py}" "$1"
+exec timeout -k 5 60 dbus-run-session -- "$python" "$here/${2:-read_window.py}" "$1" "${@:3}"
