@@ -1,7 +1,9 @@
 #include "app/commandline.h"
 #include "app/desktopapp.h"
+#include "app/instancelock.h"
 #include "app/receiverprocess.h"
 #include "desktop/appicons.h"
+#include "desktop/receiverwindow.h"
 #include "settings/uilanguage.h"
 
 #include <QApplication>
@@ -31,6 +33,13 @@ int main(int argc, char *argv[])
     if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
         return *exitCode;
 
+    // One receiver per settings file: a second start brings the first one's window up instead.
+    const auto lock = InstanceLock::forChosenSettings(InstanceLock::Kind::Desktop);
+    if (const auto exitCode = lock->claim())
+        return *exitCode;
+
     DesktopApp receiver(realServices());
+    QObject::connect(lock.get(), &InstanceLock::showRequested, &receiver.window(),
+                     [&receiver] { receiver.window().activate(TrayIcon::IconEvent::LeftPress); });
     return ReceiverProcess::run([&receiver] { receiver.startUp(); }, [&receiver] { receiver.endProgram(); });
 }

@@ -15,7 +15,11 @@ ReceiverApp::Services coreServices(const Services &services)
     core.soundPlayer = services.soundPlayer;
     core.codes = services.codes;
     core.publicAddressUrl = services.publicAddressUrl;
-    core.endProcess = services.endProcess;
+    // The desktop program ends only by the user's wish: always with status 0.
+    core.endProcess = [end = services.endProcess](int) {
+        if (end)
+            end();
+    };
     return core;
 }
 
@@ -33,6 +37,7 @@ DesktopApp::DesktopApp(Services services, QObject *parent) : QObject(parent)
     ReceiverWindow *window = m_window.get();
     connect(&core->receiver(), &CommandReceiver::arrivalShown, window, &ReceiverWindow::showArrival);
     connect(core, &ReceiverApp::publicAddressAnswered, window, &ReceiverWindow::showPublicAddress);
+    connect(&core->receiver(), &CommandReceiver::listeningChanged, window, &ReceiverWindow::showListening);
     connect(core, &ReceiverApp::aboutToEnd, this, [this] { TrayIcon::removeIcon(*m_tray); });
 
     connect(window, &ReceiverWindow::reconnectRequested, core, &ReceiverApp::listen);

@@ -5,8 +5,10 @@
 // QCoreApplication, with no window, tray or display library.
 
 #include "app/commandline.h"
+#include "app/instancelock.h"
 #include "app/receiverapp.h"
 #include "app/receiverprocess.h"
+#include "app/servicestartup.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +21,13 @@ int main(int argc, char *argv[])
     if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
         return *exitCode;
 
+    // The desktop program and this service never run on one settings file together.
+    const auto lock = InstanceLock::forChosenSettings(InstanceLock::Kind::Headless);
+    if (const auto exitCode = lock->claim())
+        return *exitCode;
+
     ReceiverApp receiver(ReceiverApp::systemServices());
-    return ReceiverProcess::run([&receiver] { receiver.startUp(); }, [&receiver] { receiver.endProgram(); });
+    // Ready for systemd only once the port listens; a port that can never be bound ends the service.
+    ServiceStartUp startUp(receiver, ServiceNotifier::fromEnvironment());
+    return ReceiverProcess::run([&startUp] { startUp.start(); }, [&receiver] { receiver.endProgram(); });
 }

@@ -13,7 +13,7 @@ ReceiverApp::Services ReceiverApp::systemServices()
     services.processStarter = std::make_shared<ChannelActions::DetachedProcessStarter>();
     services.soundPlayer = std::make_shared<ChannelActions::SystemSoundPlayer>();
     services.publicAddressUrl = NetInfo::defaultPublicAddressUrl();
-    services.endProcess = [] { QCoreApplication::exit(0); };
+    services.endProcess = [](int exitCode) { QCoreApplication::exit(exitCode); };
     return services;
 }
 
@@ -98,11 +98,11 @@ void ReceiverApp::reloadRemotes()
     m_state.applyRemotes(m_settings.loadRemotes(m_state.expectedCodes()));
 }
 
-void ReceiverApp::endProgram()
+void ReceiverApp::endProgram(int exitCode)
 {
     emit aboutToEnd();
     if (m_receiver->socket().state() == CommandSocket::State::Connected)
         m_receiver->socket().close();
     if (m_services.endProcess)
-        m_services.endProcess();
+        m_services.endProcess(exitCode);
 }

@@ -31,10 +31,10 @@ public:
         std::function<QTime()> clock; // the wall clock when empty
         std::shared_ptr<ChannelActions::ProcessStarter> processStarter;
         std::shared_ptr<ChannelActions::SoundPlayer> soundPlayer;
-        std::shared_ptr<CodeStore> codes;      // the state's codes, stored in the settings file, when empty
-        QString publicAddressUrl;              // the page when the settings file names none
-        std::function<void()> endProcess;      // ends the event loop
-        std::function<QString()> settingsPath; // the file start-up chose when empty
+        std::shared_ptr<CodeStore> codes;             // the state's codes, stored in the settings file, when empty
+        QString publicAddressUrl;                     // the page when the settings file names none
+        std::function<void(int exitCode)> endProcess; // ends the event loop with that status
+        std::function<QString()> settingsPath;        // the file start-up chose when empty
     };
 
     // The real ones: detached programs, the system's sound, the build's public-address page, the event
@@ -67,8 +67,8 @@ public:
     void reloadRemotes();
 
     // The one exit path: aboutToEnd (the desktop takes its icon away), a connection still open is
-    // closed, then the process ends.
-    void endProgram();
+    // closed, then the process ends with exitCode.
+    void endProgram(int exitCode = 0);
 
 signals:
     void aboutToEnd();

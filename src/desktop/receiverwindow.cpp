@@ -4,6 +4,7 @@
 #include "desktop/appicons.h"
 #include "desktop/autostart.h"
 #include "desktop/inputfields.h"
+#include "desktop/listeningtexts.h"
 #include "netinfo/hostidentity.h"
 #include "reception/receiverstate.h"
 #include "settings/receiverkeys.h"
@@ -182,6 +183,16 @@ void ReceiverWindow::showPublicAddress(const QString &address)
     m_ui.Lab_IP[1]->setText(address);
 }
 
+void ReceiverWindow::showListening(const ListeningStatus &status)
+{
+    m_listening = status;
+    m_ui.Lab_Ascolto->setText(ListeningTexts::state(status));
+    const QString detail = ListeningTexts::detail(status);
+    m_ui.Lab_Ascolto->setToolTip(detail);
+    m_ui.Lab_Ascolto->setAccessibleDescription(detail);
+    m_services.tray->setTip(ListeningTexts::trayTip(status));
+}
+
 // ---- Reception -----------------------------------------------------------------------------------
 
 void ReceiverWindow::reconnect()
@@ -319,9 +330,15 @@ void ReceiverWindow::saveConfiguration()
     // Stored in one replace of the file; start-up then runs again, this window's part included.
     emit configurationSaveRequested();
 
+    // Start-up has just tried the saved port: the message says whether it listens.
+    const QString title = tr("Salvataggio delle impostazioni");
+    if (!m_listening.listening) {
+        m_services.showMessage(ListeningTexts::saveFailed(m_listening), title, Messages::Style::ErrorOk);
+        return;
+    }
     m_services.showMessage(tr("La configurazione del ricevitore è stata salvata ed il ricevitore è "
                               "attivo con le nuove impostazioni."),
-                           tr("Salvataggio delle impostazioni"), Messages::Style::InformationOk);
+                           title, Messages::Style::InformationOk);
 }
 
 // ---- Input fields --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "desktop/receiverwindowui.h"
 #include "desktop/services.h"
+#include "reception/listeningstatus.h"
 
 #include <QMainWindow>
 
@@ -53,6 +54,8 @@ public:
     void showArrival(const QString &text);
     // Shows the public address once the page answered.
     void showPublicAddress(const QString &address);
+    // Shows whether the port listens, beside it and in the tray's tool tip.
+    void showListening(const ListeningStatus &status);
 
     AboutWindow *aboutWindow() const { return m_about.get(); }
 
@@ -89,4 +92,5 @@ private:
     ReceiverWindowUi m_ui;
     std::unique_ptr<AboutWindow> m_about;
     bool m_startsWithSession = false;
+    ListeningStatus m_listening;
 };

@@ -264,6 +264,12 @@ QWidget *ReceiverWindowUi::buildTabReceiver(const QFont &font)
     Txt_Porta = textBox(tab, QStringLiteral("Txt_Porta"),
                         tr("Numero della porta di comunicazione. Sona validi i valori da 1 a 65535"), tr("Porta"),
                         span(portLeft, 1320, rightEdge));
+    // In the free corner above the port, so that nothing else moves.
+    Lab_Ascolto = new QLabel(tab);
+    Lab_Ascolto->setObjectName(QStringLiteral("Lab_Ascolto"));
+    Lab_Ascolto->setGeometry(span(addressRight + 8, 960, rightEdge));
+    Lab_Ascolto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Lab_Ascolto->setTextFormat(Qt::PlainText);
 
     separator(tab, QStringLiteral("Lin_Ric(0)"), QStringLiteral("Lin_Ric(1)"), line(1830));
     auto *frameCaption =

@@ -24,6 +24,7 @@ public:
     QTabWidget *SSTab = nullptr;
     std::array<QLabel *, 3> Lab_IP{};
     QLineEdit *Txt_Porta = nullptr;
+    QLabel *Lab_Ascolto = nullptr; // whether the port listens, above it; the reason as its description
     QLabel *Lab_Dati = nullptr;
     std::array<QLineEdit *, 4> Txt_Chn{};
     std::array<QPushButton *, 4> Cmd_Esegui{};

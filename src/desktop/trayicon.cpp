@@ -82,6 +82,12 @@ bool SystemTray::isShown() const
     return m_icon && m_icon->isVisible();
 }
 
+void SystemTray::setTip(const QString &tip)
+{
+    if (m_icon)
+        m_icon->setToolTip(tip);
+}
+
 int SystemTray::execMenu(QMenu &menu, const QPoint &pos)
 {
     return menuIdentifier(menu.exec(pos));

@@ -54,6 +54,8 @@ public:
     virtual bool add(const QIcon &icon, const QString &tip) = 0;
     virtual void remove() = 0;
     virtual bool isShown() const = 0;
+    // Replaces the tool tip of the icon, shown or not.
+    virtual void setTip(const QString &tip) = 0;
     // Shows the menu modally at pos (screen pixels) and returns the chosen identifier, 0 when dismissed.
     virtual int execMenu(QMenu &menu, const QPoint &pos) = 0;
     virtual QPoint cursorPos() const = 0;
@@ -83,6 +85,7 @@ public:
     bool add(const QIcon &icon, const QString &tip) override;
     void remove() override;
     bool isShown() const override;
+    void setTip(const QString &tip) override;
     int execMenu(QMenu &menu, const QPoint &pos) override;
     QPoint cursorPos() const override;
 

@@ -66,26 +66,50 @@ void CommandReceiver::setRefusalLimit(int perMinute)
     m_limits.setLimit(perMinute);
 }
 
+namespace {
+
+ListeningStatus::Failure failureOf(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::AddressInUseError:
+        return ListeningStatus::Failure::InUse;
+    case QAbstractSocket::SocketAccessError:
+        return ListeningStatus::Failure::NotPermitted;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return ListeningStatus::Failure::AddressNotAvailable;
+    default:
+        return ListeningStatus::Failure::Other;
+    }
+}
+
+} // namespace
+
 void CommandReceiver::startListening(const QString &portText)
 {
     if (m_socket.state() != CommandSocket::State::Closed)
         return;
     if (Listener::startListening(m_socket, portText)) {
         qCInfo(lcReception) << "listening on port" << m_socket.localPort();
+        m_listening = {true, m_socket.localPort(), ListeningStatus::Failure::None, {}};
+        emit listeningChanged(m_listening);
         return;
     }
     const int port = m_socket.localPort();
-    qCWarning(lcReception).noquote() << "cannot listen on port" << port << "-" << m_socket.listenError();
+    m_listening = {false, port, failureOf(m_socket.listenErrorKind()), m_socket.listenError()};
+    qCWarning(lcReception).noquote() << "cannot listen on port" << port << "-" << m_listening.reason;
     if (port >= 1 && port < 1024 && ::geteuid() != 0)
         qCWarning(lcReception).noquote()
             << "ports below 1024 need root or the cap_net_bind_service capability: choose a port of 1024 or"
                " above, or run: sudo setcap cap_net_bind_service=+ep"
             << QCoreApplication::applicationFilePath();
+    emit listeningChanged(m_listening);
 }
 
 void CommandReceiver::close()
 {
     m_socket.close();
+    m_listening = {false, m_socket.localPort(), ListeningStatus::Failure::Closed, {}};
+    emit listeningChanged(m_listening);
 }
 
 bool CommandReceiver::admits(const QHostAddress &peer)

@@ -3,6 +3,7 @@
 #include "frame/commandframe.h"
 #include "reception/channelactions.h"
 #include "reception/commandsocket.h"
+#include "reception/listeningstatus.h"
 #include "reception/localclock.h"
 #include "reception/receiverstate.h"
 #include "reception/refusallog.h"
@@ -79,6 +80,8 @@ public:
     void startListening(const QString &portText);
     // Ends listening, the connection served and those waiting.
     void close();
+    // Whether the port listens now, and why not.
+    ListeningStatus listeningStatus() const { return m_listening; }
 
     // Starts the program of channel 0..3 as the state holds it; nothing for any other index.
     void runChannel(int channel);
@@ -86,6 +89,8 @@ public:
     static const QString RejectionText;
 
 signals:
+    // After every attempt to listen and every close: whether the port listens, and why not.
+    void listeningChanged(const ListeningStatus &status);
     // The text the arrival leaves in the data label: empty after an acceptance, the rejection text
     // after a refusal. Once per arrival, when the judgement is done.
     void arrivalShown(const QString &text);
@@ -116,4 +121,5 @@ private:
     QTimer m_summaryTimer;
     QTimer m_backOffTimer;   // ends a back-off after its quiet hour
     LocalClock m_localClock; // when no clock is given
+    ListeningStatus m_listening;
 };

@@ -114,6 +114,13 @@ QString CommandSocket::listenError() const
     return m_server.errorString();
 }
 
+QAbstractSocket::SocketError CommandSocket::listenErrorKind() const
+{
+    if (m_localPort < 1 || m_localPort > 65535)
+        return QAbstractSocket::UnknownSocketError;
+    return m_server.serverError();
+}
+
 void CommandSocket::close()
 {
     if (m_server.isListening())

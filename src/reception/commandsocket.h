@@ -73,6 +73,9 @@ public:
     // or when the port is in use; listenError() then says why in the system's words.
     bool listen();
     QString listenError() const;
+    // What kind of failure the last listen() met (QAbstractSocket::UnknownSocketError for a port
+    // outside the range).
+    QAbstractSocket::SocketError listenErrorKind() const;
 
     // Ends listening, the connection served and every connection waiting; closed afterwards.
     void close();

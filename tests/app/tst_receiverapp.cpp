@@ -38,7 +38,7 @@ class TestReceiverApp : public QObject
         services.clock = [] { return QTime(10, 15); };
         services.processStarter = m_starter = std::make_shared<RecordingProcessStarter>();
         m_starter->events = &m_events;
-        services.endProcess = [this] {
+        services.endProcess = [this](int) {
             m_events.append(QStringLiteral("end, socket %1").arg(int(m_app->receiver().socket().state())));
         };
         services.settingsPath = [this] { return m_ini; };

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
 
 } // namespace
@@ -160,6 +162,64 @@ private slots:
         QCOMPARE(f.datiText(), QString());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
         QCOMPARE(f.setting(ReceiverKeys::SectionRollingCode, QStringLiteral("003")), QStringLiteral("2"));
+    }
+
+    // The save says whether the saved port listens; the label beside the port and the tray's tool
+    // tip say the same, with the system's reason while it does not.
+    void saveTellsWhetherThePortListens()
+    {
+        QTcpServer holder; // the port another program holds
+        QVERIFY(holder.listen(QHostAddress::Any, 0));
+        const quint16 taken = holder.serverPort();
+        f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
+        auto *label = f.control<QLabel>(QStringLiteral("Lab_Ascolto"));
+        QCOMPARE(label->text(), QStringLiteral("In ascolto"));
+        // In the free corner above the port: whole, and over nothing else.
+        QVERIFY(label->fontMetrics().horizontalAdvance(QStringLiteral("Non in ascolto")) <=
+                label->contentsRect().width());
+        for (const char *name : {"Lab_IP(0)", "Lab_IP(1)", "Lab_Server(1)", "Txt_Porta", "Lab_IP(2)"})
+            QVERIFY2(!label->geometry().intersects(f.window->findChild<QWidget *>(QLatin1String(name))->geometry()),
+                     name);
+
+        configure();
+        QCOMPARE(label->text(), QStringLiteral("Non in ascolto"));
+        f.field(QStringLiteral("Txt_Porta"))->setText(QString::number(taken));
+        f.menu(QStringLiteral("MenuSalvaConf"))->trigger();
+        const ShownMessage refused = f.fakes->messages.shown.last();
+        QVERIFY2(refused.text.contains(QStringLiteral("NON è in ascolto")), qPrintable(refused.text));
+        QVERIFY(refused.text.contains(QString::number(taken)));
+        QVERIFY(refused.text.contains(f.receiver().listeningStatus().reason));
+        QVERIFY(!f.receiver().listeningStatus().reason.isEmpty());
+        QCOMPARE(refused.style, Messages::Style::ErrorOk);
+        QCOMPARE(refused.title, QStringLiteral("Salvataggio delle impostazioni"));
+        QCOMPARE(label->text(), QStringLiteral("Non in ascolto"));
+        QVERIFY(label->toolTip().contains(f.receiver().listeningStatus().reason));
+        QCOMPARE(label->accessibleDescription(), label->toolTip());
+        QVERIFY(!f.fakes->tray->tip.contains(QLatin1Char('\n')));
+        QVERIFY(f.fakes->tray->tip.contains(QStringLiteral("non in ascolto sulla porta %1").arg(taken)));
+
+        holder.close();
+        configure();
+        f.menu(QStringLiteral("MenuSalvaConf"))->trigger();
+        QCOMPARE(f.fakes->messages.shown.last().style, Messages::Style::InformationOk);
+        QCOMPARE(label->text(), QStringLiteral("In ascolto"));
+        QCOMPARE(label->toolTip(), QStringLiteral("Il ricevitore è in ascolto sulla porta %1.").arg(taken));
+        QCOMPARE(f.fakes->tray->tip, QStringLiteral("Quorvantel Rolling Code: in ascolto sulla porta %1").arg(taken));
+        QVERIFY(f.connectClient(taken));
+    }
+
+    // Below 1024 without the right to bind, the message names both ways out.
+    void saveNamesTheWaysOutBelow1024()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may bind any port");
+        f.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
+        configure();
+        f.field(QStringLiteral("Txt_Porta"))->setText(QStringLiteral("100"));
+        f.menu(QStringLiteral("MenuSalvaConf"))->trigger();
+        const QString text = f.fakes->messages.shown.last().text;
+        QVERIFY2(text.contains(QStringLiteral("da 1024 in su")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("cap_net_bind_service")));
     }
 
     void typedCharacters_data()

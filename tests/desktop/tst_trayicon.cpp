@@ -54,6 +54,7 @@ public:
             log->append(QStringLiteral("remove"));
     }
     bool isShown() const override { return iconCount > 0; }
+    void setTip(const QString &text) override { tip = text; }
     int execMenu(QMenu &menu, const QPoint &pos) override
     {
         ++menuShown;

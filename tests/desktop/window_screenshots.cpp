@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
                      "[Telecomandi]\n003=1\n");
     fixture.window->show();
     fixture.window->activateWindow();
-    (void)QTest::qWaitForWindowExposed(fixture.window.get());
+    (void)QTest::qWaitForWindowExposed(fixture.window);
     fixture.control<QLabel>(QStringLiteral("Lab_Dati"))->setText(QStringLiteral("Richiesta errata"));
     auto *tabs = fixture.control<QTabWidget>(QStringLiteral("SSTab"));
     const char *const names[] = {"tab-quorvantel.png", "tab-telecomandi.png", "tab-codifica.png"};

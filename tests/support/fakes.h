@@ -85,6 +85,7 @@ public:
     }
     void remove() override { shown = false; }
     bool isShown() const override { return shown; }
+    void setTip(const QString &text) override { tip = text; }
     int execMenu(QMenu &menu, const QPoint &) override
     {
         menuTexts.clear();

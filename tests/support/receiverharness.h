@@ -62,6 +62,7 @@ public:
     QString iniPath() const { return m_dir.filePath(QStringLiteral("Quorvantel.ini")); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
     QProcess &process() { return m_process; }
+    QString executable() const { return m_executable; }
 
     // A variable the receiver gets in its environment on top of this process's (e.g. which sound
     // server it talks to).

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+#include "app/instancelock.h"
+
+#include "app/desktoplog.h"
+#include "settings/logtext.h"
+#include "settings/settingsfolder.h"
+#include "settings/settingslocation.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int AnswerTimeoutMs = 3000;
+constexpr qint64 MaxRequestBytes = 64;
+
+const QByteArray ShowRequest = QByteArrayLiteral("show\n");
+const QByteArray WhoRequest = QByteArrayLiteral("who\n");
+
+QString checkedPrivateFolder(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("%1 cannot be made: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {
+    };
+    if (::lstat(encoded.constData(), &info) != 0)
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(path);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to user %2").arg(path).arg(info.st_uid);
+    if (info.st_mode & 077)
+        return QStringLiteral("%1 is open to other users (mode %2)")
+            .arg(path)
+            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
+}
+
+} // namespace
+
+InstanceLock::Folder InstanceLock::runtimeFolder(const QString &xdgRuntimeDir, const QString &tempDir)
+{
+    struct stat info {
+    };
+    const bool ownRuntime = !xdgRuntimeDir.isEmpty() && QDir::isAbsolutePath(xdgRuntimeDir) &&
+                            ::stat(QFile::encodeName(xdgRuntimeDir).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                            info.st_uid == ::geteuid();
+    const QString path = ownRuntime ? QDir(xdgRuntimeDir).filePath(QStringLiteral("quorvantel"))
+                                    : QDir(tempDir).filePath(QStringLiteral("quorvantel-%1").arg(::geteuid()));
+    const QString error = checkedPrivateFolder(path);
+    return {error.isEmpty() ? path : QString(), error};
+}
+
+InstanceLock::Folder InstanceLock::runtimeFolder()
+{
+    return runtimeFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
+}
+
+QString InstanceLock::keyFor(const QString &resolvedSettingsPath)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(resolvedSettingsPath.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+std::unique_ptr<InstanceLock> InstanceLock::forChosenSettings(Kind kind)
+{
+    // The file as the receiver will really use it: two names for one file are one receiver.
+    const QString chosen = SettingsLocation::currentFile();
+    const SettingsFolder::Location location = SettingsFolder::locate(chosen);
+    const QString resolved =
+        location.error.isEmpty() ? QDir(location.folder).filePath(location.name) : QFileInfo(chosen).absoluteFilePath();
+    const Folder folder = runtimeFolder();
+    if (!folder.error.isEmpty())
+        qCWarning(lcDesktop).noquote() << "no lock for the settings file:" << LogText::escaped(folder.error)
+                                       << "- another receiver on it is not kept away";
+    return std::make_unique<InstanceLock>(kind, resolved, folder.path);
+}
+
+InstanceLock::InstanceLock(Kind kind, const QString &resolvedSettingsPath, const QString &folder, QObject *parent)
+    : QObject(parent), m_kind(kind), m_settingsPath(resolvedSettingsPath)
+{
+    if (folder.isEmpty())
+        return;
+    const QString key = keyFor(resolvedSettingsPath);
+    m_socketPath = QDir(folder).filePath(key + QStringLiteral(".socket"));
+    m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(key + QStringLiteral(".lock")));
+    // Stale only when its owner is gone, however old.
+    m_lock->setStaleLockTime(0);
+    connect(&m_server, &QLocalServer::newConnection, this, &InstanceLock::serve);
+}
+
+InstanceLock::~InstanceLock() = default;
+
+std::optional<int> InstanceLock::claim()
+{
+    if (!m_lock)
+        return std::nullopt;
+    if (!m_lock->tryLock(0)) {
+        if (m_lock->error() == QLockFile::LockFailedError)
+            return giveWay();
+        qCWarning(lcDesktop) << "cannot take the lock for the settings file: another receiver on it is not"
+                                " kept away";
+        return std::nullopt;
+    }
+    // The lock is ours: a socket left there belongs to a receiver that has gone.
+    QLocalServer::removeServer(m_socketPath);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(m_socketPath))
+        qCWarning(lcDesktop).noquote() << "a second start cannot reach this receiver:"
+                                       << LogText::escaped(m_server.errorString());
+    return std::nullopt;
+}
+
+std::optional<int> InstanceLock::giveWay()
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    m_lock->getLockInfo(&pid, &host, &application);
+    const QString holder = QStringLiteral("pid %1").arg(pid);
+    const QString file = LogText::escaped(m_settingsPath);
+
+    // Only a desktop start wants the window; a headless one only asks who is there. The first one may
+    // be starting still: its socket comes right after its lock.
+    QByteArray answer;
+    QDeadlineTimer deadline(AnswerTimeoutMs);
+    while (!deadline.hasExpired() && answer.isEmpty()) {
+        QLocalSocket socket;
+        socket.connectToServer(m_socketPath);
+        if (!socket.waitForConnected(500)) {
+            QThread::msleep(100);
+            continue;
+        }
+        socket.write(m_kind == Kind::Desktop ? ShowRequest : WhoRequest);
+        socket.waitForBytesWritten(500);
+        while (!socket.canReadLine() && socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            ;
+        answer = socket.readLine(MaxRequestBytes).trimmed();
+        if (answer.isEmpty())
+            break;
+    }
+
+    QString line;
+    int exitCode = AlreadyRunningExitCode;
+    if (answer.startsWith("shown")) {
+        line = QStringLiteral("Quorvantel (%1) already runs on the settings file %2: its window was brought to the "
+                              "front; not started again")
+                   .arg(holder, file);
+        exitCode = 0;
+    } else if (answer.startsWith("desktop")) {
+        line = QStringLiteral("the desktop receiver (%1) already runs on the settings file %2: not started beside it")
+                   .arg(holder, file);
+    } else if (answer.startsWith("headless")) {
+        line = QStringLiteral("quorvanteld (%1) already runs on the settings file %2 and has no window to show: not "
+                              "started beside it (stop the service first)")
+                   .arg(holder, file);
+    } else {
+        line = QStringLiteral("another receiver (%1) holds the settings file %2 and does not answer: not started "
+                              "beside it")
+                   .arg(holder, file);
+    }
+    if (exitCode == 0)
+        qCInfo(lcDesktop).noquote() << line;
+    else
+        qCCritical(lcDesktop).noquote() << line;
+    return exitCode;
+}
+
+void InstanceLock::serve()
+{
+    while (QLocalSocket *peer = m_server.nextPendingConnection()) {
+        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        // A peer that says nothing useful in time is let go.
+        QTimer::singleShot(AnswerTimeoutMs, peer, [peer] { peer->abort(); });
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+            if (!peer->canReadLine()) {
+                if (peer->bytesAvailable() > MaxRequestBytes)
+                    peer->abort();
+                return;
+            }
+            const QByteArray request = peer->readLine(MaxRequestBytes);
+            if (request != ShowRequest && request != WhoRequest) {
+                peer->abort();
+                return;
+            }
+            const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+            if (m_kind == Kind::Headless) {
+                qCInfo(lcDesktop) << "another start on this settings file was turned away";
+                peer->write("headless " + pid + "\n");
+            } else if (request == ShowRequest) {
+                qCInfo(lcDesktop) << "another start on this settings file asked for the window: shown";
+                emit showRequested();
+                peer->write("shown " + pid + "\n");
+            } else {
+                qCInfo(lcDesktop) << "a headless start on this settings file was turned away";
+                peer->write("desktop " + pid + "\n");
+            }
+            peer->disconnectFromServer();
+        });
+    }
+}
