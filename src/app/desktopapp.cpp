@@ -34,6 +34,8 @@ DesktopApp::DesktopApp(Services services, QObject *parent) : QObject(parent)
     connect(&core->receiver(), &CommandReceiver::arrivalShown, window, &ReceiverWindow::showArrival);
     connect(core, &ReceiverApp::publicAddressAnswered, window, &ReceiverWindow::showPublicAddress);
     connect(core, &ReceiverApp::aboutToEnd, this, [this] { TrayIcon::removeIcon(*m_tray); });
+    connect(m_tray.get(), &TrayIcon::Tray::menuCommand, window,
+            [window](int id) { TrayIcon::runMenuCommand(id, *window, [window] { window->endProgram(); }); });
 
     connect(window, &ReceiverWindow::reconnectRequested, core, &ReceiverApp::listen);
     connect(window, &ReceiverWindow::runChannelRequested, core, &ReceiverApp::runChannel);
