@@ -1,12 +1,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copyright (C) 2026 The Quorvantel developers
-"""Plays the StatusNotifierItem host of a desktop panel against the real receiver: a watcher on a
-private session bus, the receiver on a private X server, started with the session so that its window
-waits hidden behind the icon. The icon must register, export its menu over com.canonical.dbusmenu
-with the two commands in order, come back on Activate (a left click), and answer the menu's clicks:
-"Apri il ricevitore" shows the window, "Fine programma" ends the receiver and takes the icon away."""
+"""Plays a desktop's notification area against the real receiver on a private X server, started with
+the session so that its window waits hidden behind the icon.
+
+  tray_menu.py sni RECEIVER: a StatusNotifierItem host, as a watcher on the private session bus. The
+  icon must register, export its menu over com.canonical.dbusmenu with the two commands in order,
+  come back on Activate (a left click), and answer the menu's clicks: "Apri il ricevitore" shows the
+  window, "Fine programma" ends the receiver and takes the icon away.
+  tray_menu.py xembed RECEIVER: an XEmbed tray (trayer) with no watcher on the bus, clicked with
+  xdotool. A left click shows the window; a right click pops the menu up by the icon, and its two
+  entries do the same as above. With QUORVANTEL_TRAY_SHOT=FILE, the open menu is saved there (xwd)."""
 
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -131,20 +137,6 @@ def start_x_server():
     return server, ":" + number
 
 
-def window_shown(display):
-    """True when a window captioned "Quorvantel" is mapped and viewable on the X server."""
-    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"],
-                          capture_output=True, text=True, timeout=5).stdout
-    for line in tree.splitlines():
-        fields = line.split()
-        if len(fields) > 1 and fields[1].startswith('"Quorvantel"'):
-            info = subprocess.run(["xwininfo", "-display", display, "-id", fields[0]],
-                                  capture_output=True, text=True, timeout=5).stdout
-            if "IsViewable" in info:
-                return True
-    return False
-
-
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -202,8 +194,105 @@ def check_item(bus, item):
     return menu_path, {label: entry_id for entry_id, label, _ in entries}
 
 
+WINDOW_LINE = re.compile(r'^\s*(0x[0-9a-f]+) "Quorvantel": \("quorvantel" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)')
+
+
+def receiver_windows(display):
+    """The receiver's windows on the X server: (id, width, height, x, y, viewable)."""
+    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"],
+                          capture_output=True, text=True, timeout=5).stdout
+    found = []
+    for line in tree.splitlines():
+        match = WINDOW_LINE.match(line)
+        if match:
+            window, width, height, x, y = match.groups()
+            info = subprocess.run(["xwininfo", "-display", display, "-id", window],
+                                  capture_output=True, text=True, timeout=5).stdout
+            found.append((window, int(width), int(height), int(x), int(y), "IsViewable" in info))
+    return found
+
+
+def window_shown(display):
+    """True when the receiver's main window is mapped and viewable (the icon's own window is small)."""
+    return any(viewable and width > 200 for _, width, _, _, _, viewable in receiver_windows(display))
+
+
+def xdotool(display, *args):
+    subprocess.run(["xdotool"] + [str(arg) for arg in args], env=dict(os.environ, DISPLAY=display),
+                   check=True, timeout=5)
+
+
+def run_xembed(receiver_source):
+    x_server, display = start_x_server()
+    tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                             "--height", "28", "--transparent", "false", "--tint", "0xd8d8d8",
+                             "--expand", "false"], env=dict(os.environ, DISPLAY=display),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    receivers = []
+    try:
+        def start():
+            receiver = Receiver(receiver_source, display)
+            receivers.append(receiver)
+
+            def icon():
+                if receiver.process.poll() is not None:
+                    fail("the receiver ended with status %d" % receiver.process.returncode)
+                # Small and inside the tray, which is anchored at the bottom right.
+                embedded = [w for w in receiver_windows(display) if w[1] <= 64 and w[2] <= 64 and w[4] > 500]
+                return embedded[0] if embedded else None
+            found = pump("the icon in the XEmbed tray", icon, 20)
+            time.sleep(0.5)
+            if window_shown(display):
+                fail("the window shows although the receiver started with the session behind its icon")
+            return receiver, found[3] + found[1] // 2, found[4] + found[2] // 2
+
+        def open_menu(x, y):
+            xdotool(display, "mousemove", x, y, "click", 3)
+
+            def popup():
+                shown = [w for w in receiver_windows(display) if w[5] and 64 < w[1] <= 300 and w[2] <= 120]
+                return shown[0] if shown else None
+            menu = pump("the menu after a right click on the icon", popup, 10)
+            _, width, height, left, top, _ = menu
+            # By the icon, not in the middle of the screen.
+            if abs(left + width / 2 - x) > width or abs(top + height / 2 - y) > height + 40:
+                fail("the menu opened at %+d%+d, away from the icon at %+d%+d" % (left, top, x, y))
+            return left + width // 2, top + height // 4, top + height * 3 // 4
+
+        # A left click brings the window back; "Fine programma" ends the receiver.
+        receiver, x, y = start()
+        xdotool(display, "mousemove", x, y, "click", 1)
+        pump("the window after a left click on the icon", lambda: window_shown(display), 10)
+        menu_x, _, end_y = open_menu(x, y)
+        shot = os.environ.get("QUORVANTEL_TRAY_SHOT")
+        if shot:
+            subprocess.run(["xwd", "-display", display, "-root", "-silent", "-out", shot], check=True, timeout=10)
+        xdotool(display, "mousemove", menu_x, end_y, "click", 1)
+        pump("the receiver to end after \"Fine programma\"", lambda: receiver.process.poll() is not None, 10)
+        if receiver.process.returncode != 0:
+            fail("the receiver ended with status %d" % receiver.process.returncode)
+
+        # "Apri il ricevitore" brings the window back.
+        receiver, x, y = start()
+        menu_x, open_y, _ = open_menu(x, y)
+        xdotool(display, "mousemove", menu_x, open_y, "click", 1)
+        pump("the window after \"Apri il ricevitore\"", lambda: window_shown(display), 10)
+        print("XEmbed tray: a left click and \"Apri il ricevitore\" showed the window, the menu opened by "
+              "the icon, \"Fine programma\" ended the receiver")
+    finally:
+        for receiver in receivers:
+            receiver.close()
+        tray.kill()
+        tray.wait()
+        x_server.kill()
+        x_server.wait()
+
+
 def main():
-    receiver_source = sys.argv[1]
+    mode, receiver_source = sys.argv[1], sys.argv[2]
+    if mode == "xembed":
+        run_xembed(receiver_source)
+        return
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     watcher = Watcher(bus)
     x_server, display = start_x_server()
