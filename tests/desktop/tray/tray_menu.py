@@ -14,7 +14,6 @@ the session so that its window waits hidden behind the icon.
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -22,7 +21,10 @@ import time
 
 from gi.repository import Gio, GLib
 
-SKIP = 77
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xserver import free_port, start_x_server  # noqa: E402 - after the path it comes from
+
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
@@ -122,27 +124,6 @@ def click(bus, item, menu_path, entry_id):
          GLib.Variant("(isvu)", (entry_id, "clicked", GLib.Variant("i", 0), 0)), None)
 
 
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                               "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        server.kill()
-        print("SKIP: the X server did not start")
-        sys.exit(SKIP)
-    return server, ":" + number
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 class Receiver:
     """The real program in a folder of its own, started with the session."""
 
@@ -197,6 +178,13 @@ def check_item(bus, item):
 WINDOW_LINE = re.compile(r'^\s*(0x[0-9a-f]+) "Quorvantel": \("quorvantel" [^)]*\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)')
 
 
+def expect_hidden(display):
+    """The window stays hidden: the receiver started with the session and its icon is there."""
+    time.sleep(0.5)
+    if window_shown(display):
+        fail("the window shows although the receiver started with the session behind its icon")
+
+
 def receiver_windows(display):
     """The receiver's windows on the X server: (id, width, height, x, y, viewable)."""
     tree = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"],
@@ -241,9 +229,7 @@ def run_xembed(receiver_source):
                 embedded = [w for w in receiver_windows(display) if w[1] <= 64 and w[2] <= 64 and w[4] > 500]
                 return embedded[0] if embedded else None
             found = pump("the icon in the XEmbed tray", icon, 20)
-            time.sleep(0.5)
-            if window_shown(display):
-                fail("the window shows although the receiver started with the session behind its icon")
+            expect_hidden(display)
             return receiver, found[3] + found[1] // 2, found[4] + found[2] // 2
 
         def open_menu(x, y):
@@ -288,28 +274,25 @@ def run_xembed(receiver_source):
         x_server.wait()
 
 
-def main():
-    mode, receiver_source = sys.argv[1], sys.argv[2]
-    if mode == "xembed":
-        run_xembed(receiver_source)
-        return
+def run_sni(receiver_source):
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     watcher = Watcher(bus)
     x_server, display = start_x_server()
     receivers = []
     try:
+        def start():
+            before = len(watcher.items)
+            receiver = Receiver(receiver_source, display)
+            receivers.append(receiver)
+            item = registered_item(watcher, receiver, before)
+            menu_path, ids = check_item(bus, item)
+            expect_hidden(display)
+            return receiver, item, menu_path, ids
+
         # A left click: the host calls Activate. Then "Fine programma" from the host's menu.
-        before = len(watcher.items)
-        receiver = Receiver(receiver_source, display)
-        receivers.append(receiver)
-        item = registered_item(watcher, receiver, before)
-        menu_path, ids = check_item(bus, item)
-        time.sleep(0.5)
-        if window_shown(display):
-            fail("the window shows although the receiver started with the session behind its icon")
+        receiver, item, menu_path, ids = start()
         call(bus, item[0], item[1], ITEM, "Activate", GLib.Variant("(ii)", (0, 0)), None)
         pump("the window after Activate", lambda: window_shown(display), 10)
-
         click(bus, item, menu_path, ids["Fine programma"])
         pump("the receiver to end after \"Fine programma\"", lambda: receiver.process.poll() is not None, 10)
         if receiver.process.returncode != 0:
@@ -319,14 +302,7 @@ def main():
             fail("the icon outlived the receiver")
 
         # "Apri il ricevitore" from the host's menu.
-        before = len(watcher.items)
-        receiver = Receiver(receiver_source, display)
-        receivers.append(receiver)
-        item = registered_item(watcher, receiver, before)
-        menu_path, ids = check_item(bus, item)
-        time.sleep(0.5)
-        if window_shown(display):
-            fail("the window shows although the receiver started with the session behind its icon")
+        receiver, item, menu_path, ids = start()
         click(bus, item, menu_path, ids["Apri il ricevitore"])
         pump("the window after \"Apri il ricevitore\"", lambda: window_shown(display), 10)
         if receiver.process.poll() is not None:
@@ -341,4 +317,5 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    mode, source = sys.argv[1], sys.argv[2]
+    {"sni": run_sni, "xembed": run_xembed}[mode](source)
