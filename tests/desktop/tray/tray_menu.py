@@ -164,7 +164,7 @@ def check_item(bus, item):
     if props.get("ItemIsMenu", False):
         fail("the item says it is only a menu: a left click would not bring the window back")
     menu_path = props.get("Menu")
-    if not menu_path or menu_path == "/":
+    if not menu_path or menu_path in ("/", "/NO_DBUSMENU"):
         fail("the item exports no menu: %r" % props)
     entries = menu_entries(bus, item, menu_path)
     labels = [label for _, label, _ in entries]
