@@ -26,7 +26,7 @@ test_packages=(
     pulseaudio pulseaudio-utils
     clang libclang-rt-14-dev
     xvfb xauth netcat-openbsd iproute2
-    dbus at-spi2-core python3-pyatspi
+    dbus at-spi2-core python3-pyatspi python3-gi trayer xdotool x11-apps
     clang-format
     desktop-file-utils appstream systemd ccache
     lintian devscripts man-db x11-utils

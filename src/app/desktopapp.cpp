@@ -39,6 +39,8 @@ DesktopApp::DesktopApp(Services services, QObject *parent) : QObject(parent)
     connect(core, &ReceiverApp::publicAddressAnswered, window, &ReceiverWindow::showPublicAddress);
     connect(&core->receiver(), &CommandReceiver::listeningChanged, window, &ReceiverWindow::showListening);
     connect(core, &ReceiverApp::aboutToEnd, this, [this] { TrayIcon::removeIcon(*m_tray); });
+    connect(m_tray.get(), &TrayIcon::Tray::menuCommand, window,
+            [window](int id) { TrayIcon::runMenuCommand(id, *window, [window] { window->endProgram(); }); });
 
     connect(window, &ReceiverWindow::reconnectRequested, core, &ReceiverApp::listen);
     connect(window, &ReceiverWindow::runChannelRequested, core, &ReceiverApp::runChannel);

@@ -383,8 +383,6 @@ void ReceiverWindow::activate(TrayIcon::IconEvent event)
 {
     if (event == TrayIcon::IconEvent::LeftPress)
         TrayIcon::setWindowHidden(*this, false);
-    else if (event == TrayIcon::IconEvent::RightRelease)
-        TrayIcon::showMenu(*m_services.tray, *this, [this] { endProgram(); });
     raise();
     activateWindow();
 }

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -39,9 +38,20 @@ Tray::~Tray()
 
 void Tray::setMenu(QMenu *menu)
 {
-    if (m_menu && m_menu != menu)
-        m_menu->deleteLater();
+    QMenu *old = m_menu;
+    if (old == menu)
+        return;
     m_menu = menu;
+    if (menu) {
+        connect(menu, &QMenu::triggered, this, [this](QAction *action) {
+            QMetaObject::invokeMethod(
+                this, [this, id = menuIdentifier(action)] { emit menuCommand(id); }, Qt::QueuedConnection);
+        });
+    }
+    // The icon lets go of the old menu before it is destroyed.
+    useMenu(menu);
+    if (old)
+        old->deleteLater();
 }
 
 SystemTray::SystemTray(QObject *parent) : Tray(parent)
@@ -67,14 +77,23 @@ bool SystemTray::add(const QIcon &icon, const QString &tip)
     }
     m_icon->setIcon(icon);
     m_icon->setToolTip(tip);
+    // Before show, so that a StatusNotifierItem host finds the menu when the icon registers.
+    m_icon->setContextMenu(menu());
     m_icon->show();
     return m_icon->isVisible();
 }
 
 void SystemTray::remove()
 {
+    // Destroyed rather than hidden: a hidden icon's D-Bus side would keep pointing at the menu,
+    // which goes away next.
+    m_icon.reset();
+}
+
+void SystemTray::useMenu(QMenu *menu)
+{
     if (m_icon)
-        m_icon->hide();
+        m_icon->setContextMenu(menu);
 }
 
 bool SystemTray::isShown() const
@@ -86,16 +105,6 @@ void SystemTray::setTip(const QString &tip)
 {
     if (m_icon)
         m_icon->setToolTip(tip);
-}
-
-int SystemTray::execMenu(QMenu &menu, const QPoint &pos)
-{
-    return menuIdentifier(menu.exec(pos));
-}
-
-QPoint SystemTray::cursorPos() const
-{
-    return QCursor::pos();
 }
 
 QString tipText(const QString &versionText, const QString &copyright)
@@ -151,14 +160,13 @@ int menuIdentifier(const QAction *action)
     return ok ? id : 0;
 }
 
-void showMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram)
+void runMenuCommand(int id, QWidget &mainWindow, const std::function<void()> &endProgram)
 {
-    QMenu *menu = tray.menu();
-    if (!menu)
-        return;
-    switch (tray.execMenu(*menu, tray.cursorPos())) {
+    switch (id) {
     case IdOpen:
         setWindowHidden(mainWindow, false);
+        mainWindow.raise();
+        mainWindow.activateWindow();
         break;
     case IdEnd:
         if (endProgram)

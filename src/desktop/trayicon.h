@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -40,7 +39,9 @@ inline const QString TextEnd = QStringLiteral("Fine programma");
 //
 // The popup menu lives here too, beside the icon it belongs to, rather than in a program-wide
 // variable: it then goes away with the tray object, while the application still exists, which a
-// widget kept in a static could not promise.
+// widget kept in a static could not promise. The menu is handed to the notification area, which
+// shows it by the icon itself: a StatusNotifierItem host draws it from the menu exported over
+// D-Bus, an XEmbed tray pops it up where the icon was clicked.
 class Tray : public QObject
 {
     Q_OBJECT
@@ -56,19 +57,23 @@ public:
     virtual bool isShown() const = 0;
     // Replaces the tool tip of the icon, shown or not.
     virtual void setTip(const QString &tip) = 0;
-    // Shows the menu modally at pos (screen pixels) and returns the chosen identifier, 0 when dismissed.
-    virtual int execMenu(QMenu &menu, const QPoint &pos) = 0;
-    virtual QPoint cursorPos() const = 0;
 
     // The popup menu, null until createMenu and after removeIcon.
     QMenu *menu() const { return m_menu; }
-    // Takes menu in place of the current one, which is destroyed once control is back in the event
-    // loop (it may be the one whose exec is still on the stack).
+    // Takes menu in place of the current one and gives it to the icon. The old one is destroyed once
+    // control is back in the event loop (the notification area may still be delivering its click).
     void setMenu(QMenu *menu);
 
 signals:
     // Pointer activity on the icon.
     void iconEvent(TrayIcon::IconEvent event);
+    // An entry of the popup menu was chosen: its identifier. Queued, like iconEvent: the command may
+    // take the icon and its menu away, which must not happen under their own handlers.
+    void menuCommand(int id);
+
+protected:
+    // The icon shows menu from now on (null: no menu).
+    virtual void useMenu(QMenu *menu) = 0;
 
 private:
     QPointer<QMenu> m_menu;
@@ -86,8 +91,9 @@ public:
     void remove() override;
     bool isShown() const override;
     void setTip(const QString &tip) override;
-    int execMenu(QMenu &menu, const QPoint &pos) override;
-    QPoint cursorPos() const override;
+
+protected:
+    void useMenu(QMenu *menu) override;
 
 private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
@@ -107,8 +113,9 @@ void removeIcon(Tray &tray);
 // The identifier an entry of the popup menu stands for (0 for anything else).
 int menuIdentifier(const QAction *action);
 
-// Shows the popup menu at the pointer; 70 shows the window, 72 runs endProgram.
-void showMenu(Tray &tray, QWidget &mainWindow, const std::function<void()> &endProgram);
+// Carries out a chosen entry of the popup menu: 70 shows the window and brings it to the front, 72
+// runs endProgram, anything else does nothing.
+void runMenuCommand(int id, QWidget &mainWindow, const std::function<void()> &endProgram);
 
 // hide: minimised and invisible; otherwise normal and visible. Then repainted.
 void setWindowHidden(QWidget &mainWindow, bool hide);

@@ -3,7 +3,9 @@
 
 #include "reception/commandsocket.h"
 #include "settings/appinfo.h"
+#include "support/fakes.h"
 #include "support/testsupport.h"
+#include "support/windowfixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -23,47 +25,6 @@
 using namespace TrayIcon;
 
 namespace {
-
-// Behaves as the notification area does: one icon per owner, a second add is refused and the icon
-// stays as it was. The popup menu answers with a preset identifier.
-class FakeTray final : public Tray
-{
-public:
-    bool available = true;
-    int iconCount = 0;
-    QString tip;
-    int menuAnswer = 0;
-    int menuShown = 0;
-    QMenu *shownMenu = nullptr;
-    QPoint shownAt;
-    QPoint cursor{321, 123};
-    QStringList *log = nullptr;
-
-    bool add(const QIcon &, const QString &tipText) override
-    {
-        if (!available || iconCount > 0)
-            return false;
-        ++iconCount;
-        tip = tipText;
-        return true;
-    }
-    void remove() override
-    {
-        iconCount = 0;
-        if (log)
-            log->append(QStringLiteral("remove"));
-    }
-    bool isShown() const override { return iconCount > 0; }
-    void setTip(const QString &text) override { tip = text; }
-    int execMenu(QMenu &menu, const QPoint &pos) override
-    {
-        ++menuShown;
-        shownMenu = &menu;
-        shownAt = pos;
-        return menuAnswer;
-    }
-    QPoint cursorPos() const override { return cursor; }
-};
 
 QIcon someIcon()
 {
@@ -85,9 +46,10 @@ private slots:
     void trayTipText();
 
     void menuHoldsTheTwoCommands();
-    void showTrayMenu_data();
-    void showTrayMenu();
-    void showTrayMenuAfterRemovalDoesNothing();
+    void chooseMenuEntry_data();
+    void chooseMenuEntry();
+    void removalTakesTheMenuAway();
+    void runningReceiverGivesItsMenuToTheIcon();
 
     void hideAndShowWindow();
 
@@ -148,6 +110,7 @@ void TestTrayIcon::menuHoldsTheTwoCommands()
     FakeTray tray;
     createMenu(tray);
     QVERIFY(tray.menu());
+    QCOMPARE(tray.givenMenu, tray.menu());
     const QList<QAction *> actions = tray.menu()->actions();
     QCOMPARE(actions.size(), 3);
     QCOMPARE(actions[0]->text(), QStringLiteral("Apri il ricevitore"));
@@ -159,55 +122,97 @@ void TestTrayIcon::menuHoldsTheTwoCommands()
     QCOMPARE(menuIdentifier(nullptr), 0);
 }
 
-void TestTrayIcon::showTrayMenu_data()
+void TestTrayIcon::chooseMenuEntry_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("command");
     QTest::addColumn<bool>("windowShown");
     QTest::addColumn<int>("endCalls");
 
-    QTest::newRow("open") << IdOpen << true << 0;
-    QTest::newRow("end") << IdEnd << false << 1;
-    QTest::newRow("dismissed") << 0 << false << 0;
-    QTest::newRow("separator") << IdSeparator << false << 0;
+    QTest::newRow("open") << 0 << IdOpen << true << 0;
+    QTest::newRow("separator") << 1 << IdSeparator << false << 0;
+    QTest::newRow("end") << 2 << IdEnd << false << 1;
 }
 
-void TestTrayIcon::showTrayMenu()
+void TestTrayIcon::chooseMenuEntry()
 {
-    QFETCH(int, answer);
+    QFETCH(int, entry);
+    QFETCH(int, command);
     QFETCH(bool, windowShown);
     QFETCH(int, endCalls);
 
     FakeTray tray;
-    tray.menuAnswer = answer;
     createMenu(tray);
+    addIcon(tray, someIcon());
     QWidget window;
     setWindowHidden(window, true);
-
     int ended = 0;
-    showMenu(tray, window, [&ended] { ++ended; });
+    connect(&tray, &Tray::menuCommand, &window, [&](int id) { runMenuCommand(id, window, [&ended] { ++ended; }); });
+    QSignalSpy commands(&tray, &Tray::menuCommand);
 
-    QCOMPARE(tray.menuShown, 1);
-    QCOMPARE(tray.shownMenu, tray.menu());
-    QCOMPARE(tray.shownAt, tray.cursor);
+    QVERIFY(tray.givenMenu);
+    tray.givenMenu->actions().at(entry)->trigger();
+    // Not under the menu's own handler: the command may take the menu away.
+    QCOMPARE(commands.count(), 0);
+    QTRY_COMPARE(commands.count(), 1);
+    QCOMPARE(commands.at(0).at(0).toInt(), command);
     QCOMPARE(window.isVisible(), windowShown);
     QCOMPARE(window.isMinimized(), !windowShown);
     QCOMPARE(ended, endCalls);
 }
 
-void TestTrayIcon::showTrayMenuAfterRemovalDoesNothing()
+void TestTrayIcon::removalTakesTheMenuAway()
 {
     FakeTray tray;
-    tray.menuAnswer = IdEnd;
     createMenu(tray);
     addIcon(tray, someIcon());
-    removeIcon(tray);
-    QVERIFY(!tray.menu());
+    QPointer<QMenu> menu = tray.menu();
+    QCOMPARE(tray.givenMenu, menu.data());
 
-    QWidget window;
-    int ended = 0;
-    showMenu(tray, window, [&ended] { ++ended; });
-    QCOMPARE(tray.menuShown, 0);
-    QCOMPARE(ended, 0);
+    removeIcon(tray);
+    QVERIFY(!tray.isShown());
+    QVERIFY(!tray.menu());
+    QCOMPARE(tray.givenMenu, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(menu.isNull());
+}
+
+void TestTrayIcon::runningReceiverGivesItsMenuToTheIcon()
+{
+    // Started with the session: the window waits hidden behind the icon.
+    const QString entry = m_config.path() + QStringLiteral("/autostart/") +
+                          QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                          QStringLiteral(".desktop");
+    QVERIFY(QDir().mkpath(QFileInfo(entry).path()));
+    QVERIFY(writeWholeFile(entry, "[Desktop Entry]\nExec=quorvantel\n"));
+
+    WindowFixture fixture;
+    fixture.reset();
+    fixture.loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
+    FakeTray &tray = *fixture.fakes->tray;
+    QVERIFY(tray.isShown());
+    QVERIFY(!fixture.window->isVisible());
+    const QStringList expected{QStringLiteral("Apri il ricevitore"), QStringLiteral("-"),
+                               QStringLiteral("Fine programma")};
+    QCOMPARE(tray.menuTexts(), expected);
+
+    // A right click is the notification area's to answer: the receiver draws no menu of its own.
+    tray.sendEvent(IconEvent::RightRelease);
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QVERIFY(!fixture.window->isVisible());
+
+    QVERIFY(tray.choose(QStringLiteral("Apri il ricevitore")));
+    QTRY_VERIFY(fixture.window->isVisible());
+    QCOMPARE(fixture.window->windowState(), Qt::WindowNoState);
+    QCOMPARE(fixture.fakes->endRequests, 0);
+
+    QVERIFY(tray.choose(QStringLiteral("Fine programma")));
+    QTRY_COMPARE(fixture.fakes->endRequests, 1);
+    QVERIFY(!tray.isShown());
+    QCOMPARE(tray.givenMenu, nullptr);
+    fixture.tearDown();
+    QFile::remove(entry);
 }
 
 void TestTrayIcon::hideAndShowWindow()
@@ -344,12 +349,15 @@ void TestTrayIcon::secondStartUpLeavesOneIcon()
     createMenu(tray);
     addIcon(tray, someIcon());
 
-    QCOMPARE(tray.iconCount, 1);
+    // The second add was refused and the one icon stays.
+    QCOMPARE(tray.adds, 2);
     QVERIFY(tray.isShown());
     QCOMPARE(tray.tip, tipText());
     QVERIFY(tray.menu());
     QVERIFY(tray.menu() != firstMenu);
     QCOMPARE(tray.menu()->actions().size(), 3);
+    // The icon shows the new menu, taken before the old one goes.
+    QCOMPARE(tray.givenMenu, tray.menu());
     // The replaced menu is destroyed once control is back in the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(firstMenu.isNull());

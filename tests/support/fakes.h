@@ -10,6 +10,7 @@
 #include "netinfo/hostidentity.h"
 #include "support/receptionfakes.h"
 
+#include <QAction>
 #include <QList>
 #include <QMenu>
 #include <QStringList>
@@ -71,8 +72,8 @@ public:
     bool shown = false;
     int adds = 0;
     QString tip;
-    int menuAnswer = 0;
-    QStringList menuTexts;
+    // The menu the icon was last given, as the notification area would show it.
+    QMenu *givenMenu = nullptr;
 
     bool add(const QIcon &, const QString &tipText) override
     {
@@ -86,15 +87,33 @@ public:
     void remove() override { shown = false; }
     bool isShown() const override { return shown; }
     void setTip(const QString &text) override { tip = text; }
-    int execMenu(QMenu &menu, const QPoint &) override
-    {
-        menuTexts.clear();
-        for (const QAction *action : menu.actions())
-            menuTexts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        return menuAnswer;
-    }
-    QPoint cursorPos() const override { return {10, 10}; }
     void sendEvent(TrayIcon::IconEvent event) { emit iconEvent(event); }
+    // The entries of the given menu as a person reads them, "-" for a separator.
+    QStringList menuTexts() const
+    {
+        QStringList texts;
+        if (givenMenu) {
+            for (const QAction *action : givenMenu->actions())
+                texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return texts;
+    }
+    // Chooses the entry with this text in the given menu, as a click in the notification area does.
+    bool choose(const QString &text)
+    {
+        if (givenMenu) {
+            for (QAction *action : givenMenu->actions()) {
+                if (!action->isSeparator() && action->text() == text) {
+                    action->trigger();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+protected:
+    void useMenu(QMenu *menu) override { givenMenu = menu; }
 };
 
 // Services for a window under test; the fakes stay reachable through the returned members.

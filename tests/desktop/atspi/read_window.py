@@ -13,6 +13,10 @@ import time
 
 import pyatspi
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xserver import free_port, start_x_server  # noqa: E402 - after the path it comes from
+
 SKIP = 77
 
 
@@ -40,27 +44,6 @@ def wait_for(what, probe, seconds):
             return found
         time.sleep(0.2)
     fail("timed out waiting for " + what)
-
-
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                               "-screen", "0", "1024x768x24"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        server.kill()
-        print("SKIP: the X server did not start")
-        sys.exit(SKIP)
-    return server, ":" + number
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def start_receiver(receiver_source, display, folder, language):
