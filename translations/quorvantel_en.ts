@@ -85,6 +85,49 @@
     </message>
 </context>
 <context>
+    <name>ListeningTexts</name>
+    <message>
+        <source>In ascolto</source>
+        <translation>Listening</translation>
+    </message>
+    <message>
+        <source>Non in ascolto</source>
+        <translation>Not listening</translation>
+    </message>
+    <message>
+        <source>Le porte sotto la 1024 richiedono i privilegi di root o la capacità cap_net_bind_service. Due soluzioni: scegliere una porta da 1024 in su (Opzioni, Configura il ricevitore), oppure dare la capacità al programma con: sudo setcap cap_net_bind_service=+ep %1</source>
+        <translation>Ports below 1024 need root privileges or the cap_net_bind_service capability. Two ways out: choose a port of 1024 or more (Options, Configure the receiver), or give the program the capability with: sudo setcap cap_net_bind_service=+ep %1</translation>
+    </message>
+    <message>
+        <source>Il ricevitore è in ascolto sulla porta %1.</source>
+        <translation>The receiver is listening on port %1.</translation>
+    </message>
+    <message>
+        <source>Il ricevitore non è in ascolto: la porta è chiusa durante la configurazione.</source>
+        <translation>The receiver is not listening: the port is closed during configuration.</translation>
+    </message>
+    <message>
+        <source>Il ricevitore non è in ascolto sulla porta %1: %2.</source>
+        <translation>The receiver is not listening on port %1: %2.</translation>
+    </message>
+    <message>
+        <source>La configurazione del ricevitore è stata salvata, ma il ricevitore NON è in ascolto: la porta %1 non si può aprire (%2).</source>
+        <translation>The receiver configuration has been saved, but the receiver is NOT listening: port %1 cannot be opened (%2).</translation>
+    </message>
+    <message>
+        <source>%1: in ascolto sulla porta %2</source>
+        <translation>%1: listening on port %2</translation>
+    </message>
+    <message>
+        <source>%1: non in ascolto (configurazione in corso)</source>
+        <translation>%1: not listening (configuration in progress)</translation>
+    </message>
+    <message>
+        <source>%1: non in ascolto sulla porta %2 (%3)</source>
+        <translation>%1: not listening on port %2 (%3)</translation>
+    </message>
+</context>
+<context>
     <name>NetInfo</name>
     <message>
         <source>Rilevamento indirizzo IP</source>
@@ -113,6 +156,13 @@
     <message>
         <source>Windows Sockets non risponde. Impossibli rilevare il nome del computer.</source>
         <translation>Windows Sockets does not respond. Cannot detect the computer name.</translation>
+    </message>
+</context>
+<context>
+    <name>QLineEdit</name>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Paste</translation>
     </message>
 </context>
 <context>
