@@ -22,6 +22,10 @@ public:
         // Exactly this mode for the new file, whatever the old one had (a keys file: 0600). Without
         // it, an existing file keeps its mode and a new one gets 0666 less the umask.
         std::optional<mode_t> mode;
+        // A new file (none to replace) takes the owner and group of this file in the same folder, where
+        // the writer may give files away (root): a keys file made by root beside a user's settings file
+        // stays that user's. Empty: a new file belongs to the writer.
+        QString ownerLike;
     };
 
     struct ReadResult {
@@ -29,6 +33,8 @@ public:
         Status status = Status::Missing;
         QByteArray data; // the whole file when Read
         QString error;   // why not, when Failed
+        uid_t owner = 0; // of the file read, when Read
+        mode_t mode = 0; // its permission bits, when Read
     };
 
     struct ReplaceResult {
