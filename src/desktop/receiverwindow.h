@@ -9,6 +9,7 @@
 #include <memory>
 
 class AboutWindow;
+class RemoteKeyRing;
 class QLineEdit;
 class QListWidgetItem;
 class ReceiverState;
@@ -45,6 +46,10 @@ public:
     void reloadRemotes();
     void saveRemotes();
     void setAllRemotesSelected(bool flag);
+    // The keys of the keyed remotes: marks them in the list and lets the key dialog change them.
+    void setKeyRing(RemoteKeyRing *keys);
+    // The key dialog for the remote selected on the remotes' tab (while the configuration is unlocked).
+    void openRemoteKey();
     // Pointer activity on the notification-area icon, or plain pointer movement over the window.
     void activate(TrayIcon::IconEvent event);
     // The one exit path, as the application carries it out.
@@ -83,10 +88,14 @@ private:
     void restoreRemoteRow(int row);
     bool isRemoteSelected(int row) const;
     void setRemoteSelected(int row, bool selected);
+    // "Telecomando 003", with "(chiave)" for a keyed remote: what a screen reader reads, too.
+    QString remoteText(int remote) const;
+    void markKeyedRemotes();
 
     Services m_services;
     ReceiverState &m_state;
     ReceiverWindowUi m_ui;
     std::unique_ptr<AboutWindow> m_about;
     bool m_startsWithSession = false;
+    RemoteKeyRing *m_keys = nullptr;
 };

@@ -38,6 +38,8 @@ public:
     // Whether the last reading could be used.
     bool usable() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
+    // The settings file the keys file is beside (what enrolment changes).
+    QString settingsPath() const { return m_settingsPath(); }
 
 signals:
     // After a reading that changed which remotes are keyed, or a key.
