@@ -165,6 +165,7 @@ void RemoteKeyDialog::makeKey()
         m_qr->show();
     }
     m_uri->setText(made.uri);
+    m_uri->setCursorPosition(0); // the start, which names the receiver
     m_uri->show();
     m_notice->show();
     showState();
