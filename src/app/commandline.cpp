@@ -129,8 +129,8 @@ std::optional<int> apply(const QStringList &arguments)
         const QString text = parser.value(enrol ? enrolOption : revokeOption);
         keyedRemote = remoteOf(text);
         if (!keyedRemote) {
-            QTextStream(stderr) << QCoreApplication::translate("CommandLine",
-                                                               "Quorvantel: %1 vuole un telecomando da 1 a 128, non \"%2\"")
+            QTextStream(stderr) << QCoreApplication::translate(
+                                       "CommandLine", "Quorvantel: %1 vuole un telecomando da 1 a 128, non \"%2\"")
                                        .arg(enrol ? QStringLiteral("--enrol") : QStringLiteral("--revoke"),
                                             LogText::escaped(text))
                                 << '\n';

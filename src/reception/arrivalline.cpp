@@ -40,7 +40,8 @@ QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::V
 {
     QString line = lineStart(source, bytesTotal);
     if (verdict.accepted()) {
-        line += verdict.keyed ? QLatin1String(" bytes: accepted keyed, remote ") : QLatin1String(" bytes: accepted, remote ");
+        line += verdict.keyed ? QLatin1String(" bytes: accepted keyed, remote ")
+                              : QLatin1String(" bytes: accepted, remote ");
         line += QString::number(verdict.fields.remoteIndex);
         line += u" channel ";
         line += QString::number(verdict.fields.channel + 1);
@@ -48,12 +49,10 @@ QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::V
         line += QString::number(verdict.nextCode);
     } else {
         line += u" bytes: refused, ";
-        if (verdict.outcome == CommandFrame::Outcome::PlainFrameForKeyedRemote)
-        {
+        if (verdict.outcome == CommandFrame::Outcome::PlainFrameForKeyedRemote) {
             line += u"downgrade attempt, plain frame for keyed remote ";
             line += QString::number(verdict.fields.remoteIndex);
-        }
-        else
+        } else
             line += QLatin1String(CommandFrame::outcomeName(verdict.outcome));
         if (verdict.macVerified)
             line += u" (right MAC)";

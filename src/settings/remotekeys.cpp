@@ -135,9 +135,8 @@ RemoteKeys::SaveResult RemoteKeys::save(const SettingsFolder &folder, const QStr
 {
     const PrivateFile::Result written = PrivateFile::replace(folder, name, text(), ownerLike);
     if (!written)
-        return {false,
-                QStringLiteral("cannot write the keys file %1: %2")
-                    .arg(folder.path() + QLatin1Char('/') + name, written.error)};
+        return {false, QStringLiteral("cannot write the keys file %1: %2")
+                           .arg(folder.path() + QLatin1Char('/') + name, written.error)};
     return {true, {}};
 }
 

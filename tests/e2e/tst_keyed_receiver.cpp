@@ -78,12 +78,10 @@ private:
 
     QStringList remoteArguments(int code, const QStringList &more = {}) const
     {
-        return QStringList{QStringLiteral("--host"),    QStringLiteral("127.0.0.1"),
-                           QStringLiteral("--port"),    QString::number(m_port),
-                           QStringLiteral("--receiver"), QStringLiteral("1"),
-                           QStringLiteral("--remote"),  QString::number(Remote),
-                           QStringLiteral("--channel"), QStringLiteral("0"),
-                           QStringLiteral("--code"),    QString::number(code)} +
+        return QStringList{QStringLiteral("--host"),   QStringLiteral("127.0.0.1"),  QStringLiteral("--port"),
+                           QString::number(m_port),    QStringLiteral("--receiver"), QStringLiteral("1"),
+                           QStringLiteral("--remote"), QString::number(Remote),      QStringLiteral("--channel"),
+                           QStringLiteral("0"),        QStringLiteral("--code"),     QString::number(code)} +
                more;
     }
 
@@ -141,9 +139,9 @@ void TestKeyedReceiver::keyedSession()
     // A frame for code 2, held back by whoever caught it, with one field changed: the MAC no longer fits.
     const QByteArray caught = frameFor(2);
     QCOMPARE(caught.size(), KeyedFrame::Length);
-    for (const QByteArray &forged : {changed(caught, &CommandFrame::Fields::channel, 1),
-                                     changed(caught, &CommandFrame::Fields::receivedCode, 1),
-                                     changed(caught, &CommandFrame::Fields::minuteOfDay, -1)}) {
+    for (const QByteArray &forged :
+         {changed(caught, &CommandFrame::Fields::channel, 1), changed(caught, &CommandFrame::Fields::receivedCode, 1),
+          changed(caught, &CommandFrame::Fields::minuteOfDay, -1)}) {
         QVERIFY(!forged.isEmpty() && forged != caught);
         QVERIFY(receiver.send(forged));
     }
@@ -154,9 +152,8 @@ void TestKeyedReceiver::keyedSession()
     QVERIFY(receiver.send(caught));
     QTRY_COMPARE_WITH_TIMEOUT(code(), QStringLiteral("3"), 10000);
     QVERIFY(receiver.send(caught));
-    QTRY_VERIFY_WITH_TIMEOUT(receiver.errorText().contains(
-                                 QStringLiteral("refused, not the expected rolling code (right MAC)")),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        receiver.errorText().contains(QStringLiteral("refused, not the expected rolling code (right MAC)")), 10000);
 
     // Made six minutes ago: dead, and the code waits for the right frame.
     const QString sixMinutesAgo = QDateTime::currentDateTimeUtc().addSecs(-6 * 60).toString(Qt::ISODate);
@@ -175,8 +172,8 @@ void TestKeyedReceiver::keyedSession()
     QVERIFY(receiver.send(frameFor(3 + 20)));
     QTRY_COMPARE_WITH_TIMEOUT(code(), QStringLiteral("24"), 10000);
     QVERIFY(receiver.send(frameFor(24 + 21)));
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.errorText().count(QStringLiteral("refused, not the expected rolling code")),
-                              2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.errorText().count(QStringLiteral("refused, not the expected rolling code")), 2,
+                              10000);
     QCOMPARE(code(), QStringLiteral("24"));
 
     // Near misses of a plain remote from many addresses start the receiver-wide back-off; a keyed
