@@ -4,6 +4,7 @@
 
 #include "reception/receptionlog.h"
 #include "settings/logtext.h"
+#include "settings/settingslocation.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -74,7 +75,12 @@ void RemoteKeyRing::watch()
 {
     // The folder: a replace renames a new file over the old one, which a watch on the file alone
     // loses; and a keys file made where there was none shows only there.
-    const QString keysFile = RemoteKeys::filePathFor(QFileInfo(m_settingsPath()).absoluteFilePath());
+    // Where the held folder is, when the settings file was a link to another folder.
+    const QString settings = QFileInfo(m_settingsPath()).absoluteFilePath();
+    const SettingsLocation::HeldFolder held = SettingsLocation::heldFolderFor(m_settingsPath());
+    const QString keysFile = held.folder ? held.folder->path() + QLatin1Char('/') +
+                                               QFileInfo(RemoteKeys::filePathFor(held.name)).fileName()
+                                         : RemoteKeys::filePathFor(settings);
     const QString folder = QFileInfo(keysFile).absolutePath();
     if (!m_watcher.directories().contains(folder) && QFileInfo(folder).isDir())
         m_watcher.addPath(folder);

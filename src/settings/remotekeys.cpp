@@ -118,16 +118,19 @@ QString unusable(const QString &path, const QString &error)
 
 } // namespace
 
-RemoteKeys::LoadResult RemoteKeys::load(const SettingsFolder &folder, const QString &name)
+RemoteKeys::LoadResult RemoteKeys::parsedFile(const QString &path, const PrivateFile::ReadResult &read)
 {
-    const QString path = folder.path() + QLatin1Char('/') + name;
-    const PrivateFile::ReadResult read = PrivateFile::read(folder, name);
     if (!read.error.isEmpty())
         return {{}, unusable(path, read.error)};
     LoadResult parsed = parse(read.data);
     if (!parsed.ok())
         parsed.error = unusable(path, parsed.error);
     return parsed;
+}
+
+RemoteKeys::LoadResult RemoteKeys::load(const SettingsFolder &folder, const QString &name)
+{
+    return parsedFile(folder.path() + QLatin1Char('/') + name, PrivateFile::read(folder, name));
 }
 
 RemoteKeys::SaveResult RemoteKeys::save(const SettingsFolder &folder, const QString &name,
@@ -160,13 +163,7 @@ RemoteKeys::SaveResult RemoteKeys::saveBeside(const QString &settingsPath) const
 
 RemoteKeys::LoadResult RemoteKeys::load(const QString &path)
 {
-    const PrivateFile::ReadResult read = PrivateFile::read(path);
-    if (!read.error.isEmpty())
-        return {{}, unusable(path, read.error)};
-    LoadResult parsed = parse(read.data);
-    if (!parsed.ok())
-        parsed.error = unusable(path, parsed.error);
-    return parsed;
+    return parsedFile(path, PrivateFile::read(path));
 }
 
 RemoteKeys::LoadResult RemoteKeys::parse(const QByteArray &text)

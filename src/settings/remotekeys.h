@@ -2,6 +2,7 @@
 // Copyright (C) 2026 The Quorvantel developers
 #pragma once
 
+#include "settings/privatefile.h"
 #include "settings/settingsfolder.h"
 
 #include <QByteArray>
@@ -77,6 +78,8 @@ public:
     static LoadResult parse(const QByteArray &text);
 
 private:
+    static LoadResult parsedFile(const QString &path, const PrivateFile::ReadResult &read);
+
     std::array<QByteArray, RemoteCount> m_keys;
 };
 

@@ -19,6 +19,12 @@ class SettingsFolder
 public:
     // How a replaced file is owned and protected.
     struct FilePolicy {
+        // {0600}: a fixed mode, as most callers ask.
+        FilePolicy(std::optional<mode_t> fixedMode = std::nullopt, QString ownerOf = QString())
+            : mode(fixedMode), ownerLike(std::move(ownerOf))
+        {
+        }
+
         // Exactly this mode for the new file, whatever the old one had (a keys file: 0600). Without
         // it, an existing file keeps its mode and a new one gets 0666 less the umask.
         std::optional<mode_t> mode;
