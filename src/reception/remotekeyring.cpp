@@ -6,8 +6,11 @@
 #include "settings/logtext.h"
 #include "settings/settingslocation.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,18 +27,46 @@ QString remoteList(const QList<int> &remotes)
 RemoteKeyRing::RemoteKeyRing(std::function<QString()> settingsPath, QObject *parent)
     : QObject(parent), m_settingsPath(std::move(settingsPath)), m_lockedKey(RemoteKeys::makeKey())
 {
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(50);
-    connect(&m_settle, &QTimer::timeout, this, &RemoteKeyRing::reload);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_settle.start(); });
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_settle.start(); });
+    m_poll.setInterval(1000);
+    connect(&m_poll, &QTimer::timeout, this, &RemoteKeyRing::poll);
+}
+
+QString RemoteKeyRing::keysPath() const
+{
+    // The held folder, where a settings file that is a link leads.
+    const SettingsLocation::HeldFolder held = SettingsLocation::heldFolderFor(m_settingsPath());
+    if (held.folder)
+        return held.folder->path() + QLatin1Char('/') + QFileInfo(RemoteKeys::filePathFor(held.name)).fileName();
+    return RemoteKeys::filePathFor(QFileInfo(m_settingsPath()).absoluteFilePath());
+}
+
+QByteArray RemoteKeyRing::look() const
+{
+    // Inode, size, modification and change times: a replace (a new file renamed over the old one)
+    // changes the inode, a write in place the times.
+    struct stat info {
+    };
+    if (::lstat(QFile::encodeName(keysPath()).constData(), &info) != 0)
+        return QByteArrayLiteral("missing");
+    return QByteArray::number(static_cast<qulonglong>(info.st_ino)) + ' ' + QByteArray::number(info.st_size) + ' ' +
+           QByteArray::number(info.st_mtim.tv_sec) + '.' + QByteArray::number(info.st_mtim.tv_nsec) + ' ' +
+           QByteArray::number(info.st_ctim.tv_sec) + '.' + QByteArray::number(info.st_ctim.tv_nsec) + ' ' +
+           QByteArray::number(info.st_mode);
+}
+
+void RemoteKeyRing::poll()
+{
+    if (look() != m_lastLook)
+        reload();
 }
 
 void RemoteKeyRing::reload()
 {
     const QString settings = m_settingsPath();
+    m_lastLook = look(); // before the reading: a change during it is seen by the next look
     const RemoteKeys::LoadResult loaded = RemoteKeys::loadBeside(settings);
-    watch();
+    if (!m_poll.isActive())
+        m_poll.start();
     if (!loaded.ok()) {
         const bool first = m_error.isEmpty();
         m_error = loaded.error;
@@ -69,23 +100,6 @@ void RemoteKeyRing::adopt(const RemoteKeys &keys)
     m_keys = keys;
     qCInfo(lcReception).noquote() << "keyed remotes:" << remoteList(m_keys.remotes());
     emit keysChanged();
-}
-
-void RemoteKeyRing::watch()
-{
-    // The folder: a replace renames a new file over the old one, which a watch on the file alone
-    // loses; and a keys file made where there was none shows only there.
-    // Where the held folder is, when the settings file was a link to another folder.
-    const QString settings = QFileInfo(m_settingsPath()).absoluteFilePath();
-    const SettingsLocation::HeldFolder held = SettingsLocation::heldFolderFor(m_settingsPath());
-    const QString keysFile = held.folder ? held.folder->path() + QLatin1Char('/') +
-                                               QFileInfo(RemoteKeys::filePathFor(held.name)).fileName()
-                                         : RemoteKeys::filePathFor(settings);
-    const QString folder = QFileInfo(keysFile).absolutePath();
-    if (!m_watcher.directories().contains(folder) && QFileInfo(folder).isDir())
-        m_watcher.addPath(folder);
-    if (!m_watcher.files().contains(keysFile) && QFileInfo::exists(keysFile))
-        m_watcher.addPath(keysFile);
 }
 
 QByteArray RemoteKeyRing::key(int remote) const

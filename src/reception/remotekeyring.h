@@ -5,7 +5,6 @@
 #include "settings/remotekeys.h"
 
 #include <QByteArray>
-#include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -29,7 +28,7 @@ public:
     // settingsPath: the settings file whose keys file this is (read at every reload).
     explicit RemoteKeyRing(std::function<QString()> settingsPath, QObject *parent = nullptr);
 
-    // Reads the keys file now and watches it (and its folder) from then on.
+    // Reads the keys file now and looks at it once a second from then on.
     void reload();
 
     // The key of remote 1..128, empty for a plain remote. Never logged.
@@ -46,7 +45,11 @@ signals:
     void keysChanged();
 
 private:
-    void watch();
+    // Where the keys file is now (in the folder held for the settings file), and what it looks like:
+    // a change of either means another reading.
+    QString keysPath() const;
+    QByteArray look() const;
+    void poll();
     void adopt(const RemoteKeys &keys);
 
     std::function<QString()> m_settingsPath;
@@ -54,6 +57,9 @@ private:
     QByteArray m_lockedKey; // held by nobody: what unusable remotes are judged with
     QList<int> m_locked;    // remotes refused while the file cannot be used
     QString m_error;
-    QFileSystemWatcher m_watcher;
-    QTimer m_settle; // changes come in bursts (temporary file, rename): one reading after them
+    // A look once a second rather than a file-system watch: an inotify watch makes the receiver's
+    // end slow to free its port (the kernel tears the watch down as the process exits), and a look
+    // costs one lstat.
+    QTimer m_poll;
+    QByteArray m_lastLook;
 };
