@@ -9,6 +9,7 @@
 #include "support/receiverharness.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -94,6 +95,8 @@ private:
 
 private slots:
     void keyedSession();
+    void refusedKeyChangesExitWithTheReason_data();
+    void refusedKeyChangesExitWithTheReason();
 };
 
 void TestKeyedReceiver::keyedSession()
@@ -218,6 +221,48 @@ void TestKeyedReceiver::keyedSession()
     QTRY_VERIFY_WITH_TIMEOUT(receiver.errorText().contains(QStringLiteral("keyed remotes: none")), 10000);
     QVERIFY(receiver.sendFrom(QHostAddress(QStringLiteral("127.0.2.2")), frameFor(25, {QStringLiteral("--plain")})));
     QTRY_COMPARE_WITH_TIMEOUT(code(), QStringLiteral("26"), 10000);
+}
+
+void TestKeyedReceiver::refusedKeyChangesExitWithTheReason_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("remote 0") << QStringList{QStringLiteral("--enrol"), QStringLiteral("0")} << "da 1 a 128";
+    QTest::newRow("remote 129") << QStringList{QStringLiteral("--revoke"), QStringLiteral("129")} << "da 1 a 128";
+    QTest::newRow("both") << QStringList{QStringLiteral("--enrol"), QStringLiteral("3"), QStringLiteral("--revoke"),
+                                         QStringLiteral("3")}
+                          << "non vanno insieme";
+    QTest::newRow("malformed keys file") << QStringList{QStringLiteral("--enrol"), QStringLiteral("4")} << "line 1";
+}
+
+void TestKeyedReceiver::refusedKeyChangesExitWithTheReason()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    ReceiverHarness receiver;
+    QVERIFY(receiver.isValid());
+    QVERIFY(receiver.writeIni(ReceiverHarness::iniText(ReceiverHarness::freePort(), {3})));
+    // A keys file that cannot be read is never written over: the other remotes' keys would be lost.
+    const QString keysFile = receiver.filePath(QStringLiteral("Quorvantel.keys"));
+    const QByteArray broken = "003 not-a-key\n";
+    QVERIFY(writeWholeFile(keysFile, broken));
+    QFile::setPermissions(keysFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    // The copy the harness made, under the name of the program under test.
+    const QString chosen = qEnvironmentVariable("QUORVANTEL_RECEIVER_UNDER_TEST");
+    const QString name = QFileInfo(chosen.isEmpty() ? QStringLiteral(QUORVANTEL_RECEIVER_EXE) : chosen).fileName();
+    process.start(receiver.filePath(name), arguments);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+    QCOMPARE(readWholeFile(keysFile), broken);
 }
 
 QTEST_GUILESS_MAIN(TestKeyedReceiver)
