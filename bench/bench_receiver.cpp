@@ -19,6 +19,8 @@
 // - "Salva" (128 flags set through SettingsFile, one commit) against one durable replace of the file;
 // - memory growth over 1,000,000 frames streamed back to back.
 
+#include "frame/commandframe.h"
+#include "frame/keyedframe.h"
 #include "settings/durablefile.h"
 #include "settings/initext.h"
 #include "settings/receiversettings.h"
@@ -141,9 +143,10 @@ struct Rate {
 // again only after the peer has seen its connection close, so the next connection may be refused for
 // a few microseconds: it is tried again at once, so that this race costs either side microseconds
 // rather than a sleep, and is counted.
-Rate rejectedAlone(quint16 port, double seconds)
+Rate rejectedAlone(quint16 port, double seconds, QByteArray frame = {})
 {
-    const QByteArray frame = KnownFrames::remote3Now(0, 0x7FFFF); // a code no remote expects
+    if (frame.isEmpty())
+        frame = KnownFrames::remote3Now(0, 0x7FFFF); // a code no remote expects
     Rate rate;
     QElapsedTimer timer;
     timer.start();
@@ -163,6 +166,18 @@ Rate rejectedAlone(quint16 port, double seconds)
     }
     rate.perSecond = rate.frames / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
     return rate;
+}
+
+// A keyed frame of remote 4, stamped now, whose MAC no key makes.
+QByteArray wrongMacFrame()
+{
+    CommandFrame::Fields fields;
+    fields.receiverNumber = 1;
+    fields.remoteIndex = 4;
+    const QTime now = QTime::currentTime();
+    fields.minuteOfDay = now.hour() * 60 + now.minute();
+    fields.receivedCode = 1;
+    return CommandFrame::encode(fields).toLatin1() + QByteArray(KeyedFrame::MacDigits, '0');
 }
 
 const QString RollingCodeSection = QStringLiteral("Rolling Code");
@@ -269,17 +284,18 @@ struct RejectedFigures {
     int readerRefused = 0;
 };
 
-RejectedFigures measureRejected(QProcess &receiver, quint16 port, QProcess &reader, quint16 readerPort, double seconds)
+RejectedFigures measureRejected(QProcess &receiver, quint16 port, QProcess &reader, quint16 readerPort, double seconds,
+                                const QByteArray &frame = {})
 {
     RejectedFigures figures;
-    rejectedAlone(port, seconds / Slices);
-    rejectedAlone(readerPort, seconds / Slices);
+    rejectedAlone(port, seconds / Slices, frame);
+    rejectedAlone(readerPort, seconds / Slices, frame);
     for (int slice = 0; slice < Slices; ++slice) {
         double before = cpuMicroseconds(receiver);
-        const Rate ours = rejectedAlone(port, seconds / Slices);
+        const Rate ours = rejectedAlone(port, seconds / Slices, frame);
         const double ourCpu = cpuMicroseconds(receiver) - before;
         before = cpuMicroseconds(reader);
-        const Rate bare = rejectedAlone(readerPort, seconds / Slices);
+        const Rate bare = rejectedAlone(readerPort, seconds / Slices, frame);
         const double bareCpu = cpuMicroseconds(reader) - before;
         figures.rate.add(ours.perSecond, bare.perSecond);
         figures.cpu.add(ourCpu / std::max(1, ours.frames), bareCpu / std::max(1, bare.frames));
@@ -659,6 +675,13 @@ int main(int argc, char *argv[])
         }
     }
 
+    // Remote 4 keyed from here on: its frames are judged by their MAC first (remote 3 stays plain).
+    {
+        const QString keys = receiver.filePath(QStringLiteral("Quorvantel.keys"));
+        writeWholeFile(keys, "004 " + QByteArray(2 * KeyedFrame::KeyBytes, 'a') + '\n');
+        QFile::setPermissions(keys, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
     // The programs that stay up for the rest of the run.
     QProcess &running = receiver.process();
     if (!startAndTime(running, receiverExe, {}, port, receiver.folder())) {
@@ -687,6 +710,8 @@ int main(int argc, char *argv[])
 
     // Rejected frames, each alone.
     const RejectedFigures rejected = measureRejected(running, port, reader, readerPort, seconds);
+    // Keyed frames with a wrong MAC: the HMAC is computed for each, and refused before any other check.
+    const RejectedFigures keyedRejected = measureRejected(running, port, reader, readerPort, seconds, wrongMacFrame());
     // The bare window program reads the same number of frames, for the memory comparison.
     rejectedAlone(windowPort, seconds);
 
@@ -772,6 +797,8 @@ int main(int argc, char *argv[])
     }
     printPaired("rejected frames, each alone (vs bare reader)", rejected.rate, "frames/s", 0.9, false);
     printPaired("  CPU per rejected frame (vs bare reader)", rejected.cpu, "us", 1.3, true);
+    printPaired("rejected keyed frames, wrong MAC (vs bare reader)", keyedRejected.rate, "frames/s", 0.9, false);
+    printPaired("  CPU per wrong-MAC frame (vs bare reader)", keyedRejected.cpu, "us");
     if (oneCoreSkipped.isEmpty()) {
         printPaired("rejected frames, client on the same core", oneCore.rate, "frames/s");
         printPaired("  CPU per rejected frame, one core", oneCore.cpu, "us");

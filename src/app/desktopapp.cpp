@@ -35,6 +35,7 @@ DesktopApp::DesktopApp(Services services, QObject *parent) : QObject(parent)
 
     ReceiverApp *core = m_core.get();
     ReceiverWindow *window = m_window.get();
+    window->setKeyRing(&core->keys());
     connect(&core->receiver(), &CommandReceiver::arrivalShown, window, &ReceiverWindow::showArrival);
     connect(core, &ReceiverApp::publicAddressAnswered, window, &ReceiverWindow::showPublicAddress);
     connect(&core->receiver(), &CommandReceiver::listeningChanged, window, &ReceiverWindow::showListening);

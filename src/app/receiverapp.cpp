@@ -19,7 +19,8 @@ ReceiverApp::Services ReceiverApp::systemServices()
 
 ReceiverApp::ReceiverApp(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)),
-      m_settings(m_services.settingsPath ? m_services.settingsPath : &ReceiverSettings::defaultPath)
+      m_settings(m_services.settingsPath ? m_services.settingsPath : &ReceiverSettings::defaultPath),
+      m_keys([this] { return m_settings.path(); })
 {
     m_settings.setDefaultPublicAddressPage(m_services.publicAddressUrl);
     if (!m_services.codes)
@@ -31,6 +32,7 @@ ReceiverApp::ReceiverApp(Services services, QObject *parent)
     reception.soundPlayer = m_services.soundPlayer;
     reception.codes = m_services.codes;
     reception.applicationDir = QCoreApplication::applicationDirPath();
+    reception.keyOf = [this](int remote) { return m_keys.key(remote); };
     m_receiver = std::make_unique<CommandReceiver>(std::move(reception), m_state);
     m_publicAddress = std::make_unique<NetInfo::PublicAddressLookup>();
     connect(m_publicAddress.get(), &NetInfo::PublicAddressLookup::answered, this, &ReceiverApp::publicAddressAnswered);
@@ -49,6 +51,7 @@ void ReceiverApp::loadSettings()
 {
     const ReceiverConfiguration configuration = m_settings.load(m_state.expectedCodes());
     m_state.apply(configuration);
+    m_keys.reload();
     // Seconds of silence after which a connection makes way for the next remote; missing means never.
     m_receiver->socket().setIdleTimeout(configuration.idleTimeoutSeconds);
     m_receiver->setRefusalLimit(configuration.refusalLimit);

@@ -4,6 +4,7 @@
 
 #include "reception/commandreceiver.h"
 #include "reception/receiverstate.h"
+#include "reception/remotekeyring.h"
 #include "settings/receiversettings.h"
 
 #include <QList>
@@ -47,6 +48,8 @@ public:
     ReceiverSettings &settings() { return m_settings; }
     ReceiverState &state() { return m_state; }
     CommandReceiver &receiver() { return *m_receiver; }
+    // The keys of the keyed remotes, read with the settings and again whenever their file changes.
+    RemoteKeyRing &keys() { return m_keys; }
 
     // The headless start-up: loadSettings, listen, lookUpPublicAddress.
     void startUp();
@@ -78,6 +81,7 @@ private:
     Services m_services;
     ReceiverSettings m_settings;
     ReceiverState m_state;
+    RemoteKeyRing m_keys;
     std::unique_ptr<CommandReceiver> m_receiver;
     std::unique_ptr<NetInfo::PublicAddressLookup> m_publicAddress;
     QString m_publicAddressPage;

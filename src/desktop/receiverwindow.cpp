@@ -5,8 +5,10 @@
 #include "desktop/autostart.h"
 #include "desktop/inputfields.h"
 #include "desktop/listeningtexts.h"
+#include "desktop/remotekeydialog.h"
 #include "netinfo/hostidentity.h"
 #include "reception/receiverstate.h"
+#include "reception/remotekeyring.h"
 #include "settings/receiverkeys.h"
 
 #include <QAction>
@@ -46,6 +48,7 @@ void ReceiverWindow::connectControls()
     connect(m_ui.MenuConfigura, &QAction::triggered, this, &ReceiverWindow::unlockConfiguration);
     connect(m_ui.MenuSalvaConf, &QAction::triggered, this, &ReceiverWindow::saveConfiguration);
     connect(m_ui.MenuAbout, &QAction::triggered, this, &ReceiverWindow::showAbout);
+    connect(m_ui.MenuChiaveTelecomando, &QAction::triggered, this, &ReceiverWindow::openRemoteKey);
 
     for (int n = 0; n < 4; ++n)
         connect(m_ui.Cmd_Esegui[n], &QPushButton::clicked, this, [this, n] { runChannel(n); });
@@ -121,7 +124,7 @@ void ReceiverWindow::load()
         const QSignalBlocker quiet(m_ui.Lst_Telecomandi); // building the list changes no flag
         m_ui.Lst_Telecomandi->clear();
         for (int remote = 1; remote <= ReceiverKeys::RemoteCount; ++remote) {
-            auto *item = new QListWidgetItem(tr("Telecomando %1").arg(ReceiverKeys::remoteKey(remote)));
+            auto *item = new QListWidgetItem(remoteText(remote));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(m_state.isEnabled(remote) ? Qt::Checked : Qt::Unchecked);
             m_ui.Lst_Telecomandi->addItem(item);
@@ -322,6 +325,64 @@ void ReceiverWindow::setConfigurationUnlocked(bool unlocked)
     m_ui.MenuRiconnetti->setEnabled(!unlocked);
     m_ui.MenuConfigura->setEnabled(!unlocked);
     m_ui.MenuSalvaConf->setEnabled(unlocked);
+    m_ui.MenuChiaveTelecomando->setEnabled(unlocked && m_keys);
+}
+
+// ---- Keyed remotes -------------------------------------------------------------------------------
+
+void ReceiverWindow::setKeyRing(RemoteKeyRing *keys)
+{
+    m_keys = keys;
+    connect(keys, &RemoteKeyRing::keysChanged, this, &ReceiverWindow::markKeyedRemotes);
+    markKeyedRemotes();
+}
+
+QString ReceiverWindow::remoteText(int remote) const
+{
+    const QString text = tr("Telecomando %1").arg(ReceiverKeys::remoteKey(remote));
+    if (m_keys && m_keys->usable() && m_keys->hasKey(remote))
+        return text + QLatin1Char(' ') + tr("(chiave)");
+    return text;
+}
+
+void ReceiverWindow::markKeyedRemotes()
+{
+    for (int row = 0; row < m_ui.Lst_Telecomandi->count(); ++row) {
+        QListWidgetItem *item = m_ui.Lst_Telecomandi->item(row);
+        const QString text = remoteText(row + 1);
+        if (item->text() != text) {
+            const QSignalBlocker quiet(m_ui.Lst_Telecomandi); // the text alone: no flag changes
+            item->setText(text);
+        }
+    }
+}
+
+void ReceiverWindow::openRemoteKey()
+{
+    const int row = currentRemoteRow();
+    if (!m_keys || row < 0 || !m_ui.MenuChiaveTelecomando->isEnabled())
+        return;
+    RemoteKeyRing *keys = m_keys;
+    const auto address = [this] {
+        return std::pair{m_ui.Lab_IP[0]->text(), ReceiverKeys::portFromText(m_state.portText()).value_or(0)};
+    };
+    RemoteKeyDialog::Actions actions;
+    actions.hasKey = [keys](int remote) { return keys->usable() && keys->hasKey(remote); };
+    actions.enrol = [keys, address](int remote) {
+        const auto [host, port] = address();
+        Enrolment::Result result = Enrolment::enrol(keys->settingsPath(), remote, host, port);
+        keys->reload(); // marked in the list at once, not only when the folder's watch tells
+        return result;
+    };
+    actions.revoke = [keys](int remote) {
+        Enrolment::Result result = Enrolment::revoke(keys->settingsPath(), remote);
+        keys->reload();
+        return result;
+    };
+    actions.showMessage = m_services.showMessage;
+    auto *dialog = new RemoteKeyDialog(row + 1, std::move(actions), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void ReceiverWindow::saveConfiguration()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AboutWindow;
+class RemoteKeyRing;
 class QLineEdit;
 class QListWidgetItem;
 class ReceiverState;
@@ -46,6 +47,10 @@ public:
     void reloadRemotes();
     void saveRemotes();
     void setAllRemotesSelected(bool flag);
+    // The keys of the keyed remotes: marks them in the list and lets the key dialog change them.
+    void setKeyRing(RemoteKeyRing *keys);
+    // The key dialog for the remote selected on the remotes' tab (while the configuration is unlocked).
+    void openRemoteKey();
     // Pointer activity on the notification-area icon, or plain pointer movement over the window.
     void activate(TrayIcon::IconEvent event);
     // The one exit path, as the application carries it out.
@@ -86,6 +91,9 @@ private:
     void restoreRemoteRow(int row);
     bool isRemoteSelected(int row) const;
     void setRemoteSelected(int row, bool selected);
+    // "Telecomando 003", with "(chiave)" for a keyed remote: what a screen reader reads, too.
+    QString remoteText(int remote) const;
+    void markKeyedRemotes();
 
     Services m_services;
     ReceiverState &m_state;
@@ -93,4 +101,5 @@ private:
     std::unique_ptr<AboutWindow> m_about;
     bool m_startsWithSession = false;
     ListeningStatus m_listening;
+    RemoteKeyRing *m_keys = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "settings/appinfo.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
@@ -149,6 +150,8 @@ void ReceiverWindowUi::buildMenus(QMainWindow *window)
     MenuRiconnetti = action(menuOpzioni, QStringLiteral("MenuRiconnetti"), tr("Inizializza comunicazione"));
     MenuConfigura = action(menuOpzioni, QStringLiteral("MenuConfigura"), tr("Configura il ricevitore"));
     MenuSalvaConf = action(menuOpzioni, QStringLiteral("MenuSalvaConf"), tr("Salva la configurazione"));
+    MenuChiaveTelecomando =
+        action(menuOpzioni, QStringLiteral("MenuChiaveTelecomando"), tr("Chiave del telecomando..."));
 
     QMenu *menuAbout0 = window->menuBar()->addMenu(QStringLiteral("&?"));
     menuAbout0->setObjectName(QStringLiteral("MenuAbout0"));

@@ -45,6 +45,7 @@ public:
     QAction *MenuRiconnetti = nullptr;
     QAction *MenuConfigura = nullptr;
     QAction *MenuSalvaConf = nullptr;
+    QAction *MenuChiaveTelecomando = nullptr;
     QAction *MenuAbout = nullptr;
 
     // The fields the configuration state unlocks, in keyboard order.

@@ -31,11 +31,11 @@ struct Keys {
     QString error;
 };
 
-Keys loadKeys(const QString &keysFile, int remote)
+Keys loadKeys(const QString &settingsPath, int remote)
 {
     if (remote < 1 || remote > RemoteKeys::RemoteCount)
         return {{}, QStringLiteral("remote %1 is outside 1..%2").arg(remote).arg(RemoteKeys::RemoteCount)};
-    RemoteKeys::LoadResult loaded = RemoteKeys::load(keysFile);
+    RemoteKeys::LoadResult loaded = RemoteKeys::loadBeside(settingsPath);
     return {loaded.keys, loaded.error};
 }
 
@@ -45,7 +45,7 @@ Result enrol(const QString &settingsPath, int remote, const QString &host, int p
 {
     Result result;
     result.keysFile = RemoteKeys::filePathFor(settingsPath);
-    Keys keys = loadKeys(result.keysFile, remote);
+    Keys keys = loadKeys(settingsPath, remote);
     if (!keys.error.isEmpty())
         return failure(result, keys.error);
 
@@ -81,7 +81,7 @@ Result enrol(const QString &settingsPath, int remote, const QString &host, int p
 
     result.hadKey = keys.keys.hasKey(remote);
     keys.keys.setKey(remote, enrolment.key);
-    if (const RemoteKeys::SaveResult saved = keys.keys.save(result.keysFile, settingsPath); !saved)
+    if (const RemoteKeys::SaveResult saved = keys.keys.saveBeside(settingsPath); !saved)
         return failure(result, saved.error);
     result.ok = true;
     result.uri = uri;
@@ -93,13 +93,13 @@ Result revoke(const QString &settingsPath, int remote)
 {
     Result result;
     result.keysFile = RemoteKeys::filePathFor(settingsPath);
-    Keys keys = loadKeys(result.keysFile, remote);
+    Keys keys = loadKeys(settingsPath, remote);
     if (!keys.error.isEmpty())
         return failure(result, keys.error);
     result.hadKey = keys.keys.hasKey(remote);
     if (result.hadKey) {
         keys.keys.removeKey(remote);
-        if (const RemoteKeys::SaveResult saved = keys.keys.save(result.keysFile, settingsPath); !saved)
+        if (const RemoteKeys::SaveResult saved = keys.keys.saveBeside(settingsPath); !saved)
             return failure(result, saved.error);
     }
     result.ok = true;

@@ -1,5 +1,6 @@
 #include "reception/receptionlog.h"
 
+#include "frame/keyedframe.h"
 #include "settings/logtext.h"
 
 namespace ReceptionLog {
@@ -8,7 +9,9 @@ namespace {
 
 void appendShown(QString &line, const QString &received)
 {
-    constexpr qsizetype MaxShown = 2 * CommandFrame::Length;
+    // A keyed frame whole, so that `quorvantel-tx decode --key` can check it; its MAC gives nothing
+    // away (only the key makes one).
+    constexpr qsizetype MaxShown = KeyedFrame::Length;
     if (received.size() > MaxShown) {
         line += u"(not shown)";
         return;
@@ -37,7 +40,8 @@ QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::V
 {
     QString line = lineStart(source, bytesTotal);
     if (verdict.accepted()) {
-        line += u" bytes: accepted, remote ";
+        line += verdict.keyed ? QLatin1String(" bytes: accepted keyed, remote ")
+                              : QLatin1String(" bytes: accepted, remote ");
         line += QString::number(verdict.fields.remoteIndex);
         line += u" channel ";
         line += QString::number(verdict.fields.channel + 1);
@@ -45,7 +49,13 @@ QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::V
         line += QString::number(verdict.nextCode);
     } else {
         line += u" bytes: refused, ";
-        line += QLatin1String(CommandFrame::outcomeName(verdict.outcome));
+        if (verdict.outcome == CommandFrame::Outcome::PlainFrameForKeyedRemote) {
+            line += u"downgrade attempt, plain frame for keyed remote ";
+            line += QString::number(verdict.fields.remoteIndex);
+        } else
+            line += QLatin1String(CommandFrame::outcomeName(verdict.outcome));
+        if (verdict.macVerified)
+            line += u" (right MAC)";
     }
     line += u" - ";
     appendShown(line, received);

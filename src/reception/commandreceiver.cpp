@@ -4,6 +4,7 @@
 #include "reception/receptionlog.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QHostAddress>
 
 #include <unistd.h>
@@ -153,17 +154,27 @@ void CommandReceiver::onDataArrived(const QByteArray &data)
         return;
     }
 
-    const QTime now = m_services.clock ? m_services.clock() : m_localClock.now();
+    // The local time of day and the UTC minute from one reading: a keyed frame's MAC covers the
+    // absolute minute found from both.
+    LocalClock::Reading reading;
+    if (m_services.clock) {
+        reading.time = m_services.clock();
+        reading.utcMinute = KeyedFrame::absoluteMinuteOf(QDateTime(QDate::currentDate(), reading.time));
+    } else {
+        reading = m_localClock.read();
+    }
+    const QTime now = reading.time;
     CommandFrame::Receiver receiver;
     receiver.receiverNumber = m_state.receiverNumber();
     receiver.isEnabled = [this](int remote) { return m_state.isEnabled(remote); };
     receiver.expectedCode = [this](int remote) { return m_services.codes->expected(remote); };
     receiver.nowMinute = now.hour() * 60 + now.minute();
 
-    const CommandFrame::Verdict verdict = CommandFrame::judge(received, bytesTotal, receiver);
+    const CommandFrame::Verdict verdict =
+        KeyedFrame::judge(received, bytesTotal, receiver, m_services.keyOf, reading.utcMinute);
     const QString sourceText = source.toString();
     noteBackOff(m_limits.expire(), "an hour without near misses");
-    const SourceLimits::Judgement judgement = SourceLimits::judgementOf(verdict.outcome);
+    const SourceLimits::Judgement judgement = SourceLimits::judgementOf(verdict);
 
     if (judgement != SourceLimits::Judgement::Decided && m_limits.holdsBack()) {
         // Whatever its code, it is not looked at: a guess made now tells nothing.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/commandframe.h"
+#include "frame/keyedframe.h"
 #include "reception/channelactions.h"
 #include "reception/commandsocket.h"
 #include "reception/listeningstatus.h"
@@ -56,12 +57,14 @@ class CommandReceiver : public QObject
 
 public:
     struct Services {
-        std::function<QTime()> clock;        // local time of day; the wall clock when empty
+        std::function<QTime()> clock;        // local time of day (today's date); the wall clock when empty
         std::function<qint64()> monotonicMs; // for the refusal limit; a steady clock when empty
         std::shared_ptr<ChannelActions::ProcessStarter> processStarter;
         std::shared_ptr<ChannelActions::SoundPlayer> soundPlayer;
         std::shared_ptr<CodeStore> codes;
         QString applicationDir; // the folder the sound name is relative to
+        // The key of each keyed remote (RemoteKeyRing); every remote is plain when empty.
+        KeyedFrame::KeyLookup keyOf;
     };
 
     CommandReceiver(Services services, const ReceiverState &state, QObject *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "reception/localclock.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 QTime LocalClock::now()
@@ -8,6 +10,16 @@ QTime LocalClock::now()
     if (::clock_gettime(CLOCK_REALTIME, &moment) != 0)
         return QTime::currentTime();
     return at(moment);
+}
+
+LocalClock::Reading LocalClock::read()
+{
+    timespec moment{};
+    if (::clock_gettime(CLOCK_REALTIME, &moment) != 0) {
+        const QDateTime now = QDateTime::currentDateTime();
+        return {now.time(), now.toSecsSinceEpoch() / 60};
+    }
+    return {at(moment), static_cast<std::int64_t>(moment.tv_sec / 60)};
 }
 
 QTime LocalClock::at(const timespec &moment)

@@ -2,6 +2,7 @@
 
 #include <QTime>
 
+#include <cstdint>
 #include <ctime>
 #include <limits>
 
@@ -13,6 +14,13 @@ class LocalClock
 {
 public:
     QTime now();
+    // The time of day and the minutes since 1970 (UTC) of one reading of the clock: a keyed frame is
+    // judged by both, and two readings could fall on either side of a minute's end.
+    struct Reading {
+        QTime time;
+        std::int64_t utcMinute = 0;
+    };
+    Reading read();
     // The time of day at a moment of the wall clock; reads the zone again if the moment falls in
     // another minute than the last reading.
     QTime at(const timespec &moment);

@@ -24,6 +24,15 @@ SourceLimits::Judgement SourceLimits::judgementOf(CommandFrame::Outcome outcome)
     }
 }
 
+SourceLimits::Judgement SourceLimits::judgementOf(const CommandFrame::Verdict &verdict)
+{
+    // Only the key's holder can make it: not a guess, whatever its code, so never held back, and
+    // never counted as a near miss.
+    if (verdict.macVerified)
+        return Judgement::Decided;
+    return judgementOf(verdict.outcome);
+}
+
 SourceLimits::SourceLimits(Clock monotonicMs) : m_now(std::move(monotonicMs))
 {
 }

@@ -44,6 +44,8 @@ public:
     // The one place that says what counts: a keyed remote's frame with a right MAC is to be judged
     // Decided here, so that the back-off never holds it (nobody can guess it).
     static Judgement judgementOf(CommandFrame::Outcome outcome);
+    // The same for a whole verdict: a frame whose MAC is right is Decided whatever failed after it.
+    static Judgement judgementOf(const CommandFrame::Verdict &verdict);
 
     enum class BackOffChange { None, Started, Ended };
 

@@ -2,10 +2,14 @@
 // Copyright (C) 2026 The Quorvantel developers
 #pragma once
 
+#include "settings/settingsfolder.h"
+
 #include <QByteArray>
 #include <QString>
 
-// A file that only its owner may read (keys), written and read with the care a secret needs.
+// A file that only its owner may read (keys), written and read with the care a secret needs. Every
+// step goes through a folder held open (SettingsFolder): the file's name is never followed as a link,
+// and a folder swapped on the path afterwards changes nothing.
 namespace PrivateFile {
 
 struct Result {
@@ -15,11 +19,11 @@ struct Result {
     explicit operator bool() const { return ok; }
 };
 
-// Replaces the file durably (DurableFile) with mode 0600, whatever mode it had: the new text is never
-// readable by others, not even for a moment. A file that does not exist yet is made first, empty and
-// private, with the owner and group of ownerFrom where the writer may give files away (root); an
-// existing file keeps its owner. Its folder is made when missing.
-Result replace(const QString &path, const QByteArray &data, const QString &ownerFrom = QString());
+// Replaces file name in folder durably with mode 0600, whatever mode it had: the new text is never
+// readable by others, not even for a moment. A new file takes the owner and group of ownerLike (a
+// file in the same folder) where the writer may give files away (root); an existing file keeps its owner.
+Result replace(const SettingsFolder &folder, const QString &name, const QByteArray &data,
+               const QString &ownerLike = QString());
 
 struct ReadResult {
     bool exists = false;
@@ -28,8 +32,14 @@ struct ReadResult {
 };
 
 // Reads a private file of at most maxSize bytes. Refused with an error: a file other users may write,
-// one that belongs to another user (unless this process is root or the file is root's), anything but
-// a regular file. A missing file is no error.
+// one that belongs to another user (unless this process is root or the file is root's), a symbolic
+// link, anything but a regular file. A missing file is no error.
+ReadResult read(const SettingsFolder &folder, const QString &name, qint64 maxSize = 1024 * 1024);
+
+// The same for a file named by its path, for a program that holds no settings folder (the
+// transmitter): links to the file are followed once, as for the settings file (SettingsFolder::locate),
+// and its folder is opened for the one read or replace. replace makes a missing folder first.
+Result replace(const QString &path, const QByteArray &data);
 ReadResult read(const QString &path, qint64 maxSize = 1024 * 1024);
 
 } // namespace PrivateFile

@@ -3,6 +3,7 @@
 #include "settings/remotekeys.h"
 
 #include "settings/privatefile.h"
+#include "settings/settingslocation.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -61,15 +62,108 @@ QByteArray RemoteKeys::makeKey()
     return key;
 }
 
-RemoteKeys::LoadResult RemoteKeys::load(const QString &path)
+namespace {
+
+// Where the keys file beside a settings file is: the folder (held by SettingsLocation, or opened here),
+// the keys file's name and the settings file's name in it.
+struct Place {
+    SettingsFolder own;
+    const SettingsFolder *folder = nullptr;
+    QString name;
+    QString settingsName;
+    QString path; // for messages
+    QString error;
+};
+
+QString keysNameFor(const QString &settingsName)
 {
-    const PrivateFile::ReadResult read = PrivateFile::read(path);
+    return QFileInfo(RemoteKeys::filePathFor(settingsName)).fileName();
+}
+
+void placeBeside(Place &place, const QString &settingsPath)
+{
+    place.path = RemoteKeys::filePathFor(settingsPath);
+    const SettingsLocation::HeldFolder held = SettingsLocation::heldFolderFor(settingsPath);
+    if (!held.error.isEmpty()) {
+        place.error = held.error;
+        return;
+    }
+    if (held.folder) {
+        place.folder = held.folder;
+        place.settingsName = held.name;
+    } else {
+        const SettingsFolder::Location location = SettingsFolder::locate(settingsPath);
+        if (!location.error.isEmpty()) {
+            place.error = location.error;
+            return;
+        }
+        place.own = SettingsFolder::open(location.folder);
+        place.folder = &place.own;
+        place.settingsName = location.name;
+        if (place.own.isOpen()) {
+            if (const QString others = place.own.whoElseCanWrite(); !others.isEmpty()) {
+                place.error = QStringLiteral("its folder %1 can be written by %2").arg(location.folder, others);
+                return;
+            }
+        }
+    }
+    place.name = keysNameFor(place.settingsName);
+    place.path = place.folder->path() + QLatin1Char('/') + place.name;
+}
+
+QString unusable(const QString &path, const QString &error)
+{
+    return QStringLiteral("the keys file %1 cannot be used: %2").arg(path, error);
+}
+
+} // namespace
+
+RemoteKeys::LoadResult RemoteKeys::parsedFile(const QString &path, const PrivateFile::ReadResult &read)
+{
     if (!read.error.isEmpty())
-        return {{}, QStringLiteral("the keys file %1 cannot be used: %2").arg(path, read.error)};
+        return {{}, unusable(path, read.error)};
     LoadResult parsed = parse(read.data);
     if (!parsed.ok())
-        parsed.error = QStringLiteral("the keys file %1 cannot be used: %2").arg(path, parsed.error);
+        parsed.error = unusable(path, parsed.error);
     return parsed;
+}
+
+RemoteKeys::LoadResult RemoteKeys::load(const SettingsFolder &folder, const QString &name)
+{
+    return parsedFile(folder.path() + QLatin1Char('/') + name, PrivateFile::read(folder, name));
+}
+
+RemoteKeys::SaveResult RemoteKeys::save(const SettingsFolder &folder, const QString &name,
+                                        const QString &ownerLike) const
+{
+    const PrivateFile::Result written = PrivateFile::replace(folder, name, text(), ownerLike);
+    if (!written)
+        return {false, QStringLiteral("cannot write the keys file %1: %2")
+                           .arg(folder.path() + QLatin1Char('/') + name, written.error)};
+    return {true, {}};
+}
+
+RemoteKeys::LoadResult RemoteKeys::loadBeside(const QString &settingsPath)
+{
+    Place place;
+    placeBeside(place, settingsPath);
+    if (!place.error.isEmpty())
+        return {{}, unusable(place.path, place.error)};
+    return load(*place.folder, place.name);
+}
+
+RemoteKeys::SaveResult RemoteKeys::saveBeside(const QString &settingsPath) const
+{
+    Place place;
+    placeBeside(place, settingsPath);
+    if (!place.error.isEmpty())
+        return {false, QStringLiteral("cannot write the keys file %1: %2").arg(place.path, place.error)};
+    return save(*place.folder, place.name, place.settingsName);
+}
+
+RemoteKeys::LoadResult RemoteKeys::load(const QString &path)
+{
+    return parsedFile(path, PrivateFile::read(path));
 }
 
 RemoteKeys::LoadResult RemoteKeys::parse(const QByteArray &text)
@@ -104,9 +198,9 @@ QByteArray RemoteKeys::text() const
     return text;
 }
 
-RemoteKeys::SaveResult RemoteKeys::save(const QString &path, const QString &ownerFrom) const
+RemoteKeys::SaveResult RemoteKeys::save(const QString &path) const
 {
-    const PrivateFile::Result written = PrivateFile::replace(path, text(), ownerFrom);
+    const PrivateFile::Result written = PrivateFile::replace(path, text());
     if (!written)
         return {false, QStringLiteral("cannot write the keys file %1: %2").arg(path, written.error)};
     return {true, {}};

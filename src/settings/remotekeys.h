@@ -2,6 +2,9 @@
 // Copyright (C) 2026 The Quorvantel developers
 #pragma once
 
+#include "settings/privatefile.h"
+#include "settings/settingsfolder.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -41,13 +44,24 @@ public:
         explicit operator bool() const { return saved; }
     };
 
-    // Reads a keys file. A missing file holds no keys. An unreadable or malformed file, or one that
-    // other users may write, gives an error and no keys.
-    static LoadResult load(const QString &path);
+    // Reads a keys file. A missing file holds no keys. An unreadable or malformed file, one that
+    // other users may write or that belongs to another user, or a symbolic link gives an error and no keys.
+    static LoadResult load(const SettingsFolder &folder, const QString &name);
+    // Replaces the file with these keys (mode 0600). A new file takes the owner and group of ownerLike
+    // (the settings file's name in the same folder) where the writer may give files away (root); an
+    // existing one keeps its own.
+    SaveResult save(const SettingsFolder &folder, const QString &name, const QString &ownerLike = QString()) const;
 
-    // Replaces the file with these keys (mode 0600). A new file takes the owner and group of
-    // ownerFrom (the settings file) where the writer may give files away (root); an existing one keeps its own.
-    SaveResult save(const QString &path, const QString &ownerFrom = QString()) const;
+    // The keys file beside the settings file settingsPath (filePathFor), read and replaced through the
+    // folder held open for it when it is the settings file start-up chose (SettingsLocation), with that
+    // folder's checks; any other settings file's folder is opened for the one call and checked alike.
+    // A folder that a user other than root and this one can write gives an error, never keys.
+    static LoadResult loadBeside(const QString &settingsPath);
+    SaveResult saveBeside(const QString &settingsPath) const;
+
+    // The same by the keys file's own path (its folder opened for the one call, links followed once).
+    static LoadResult load(const QString &path);
+    SaveResult save(const QString &path) const;
 
     // The key of remote 1..128; empty when it has none.
     QByteArray key(int remote) const;
@@ -64,6 +78,8 @@ public:
     static LoadResult parse(const QByteArray &text);
 
 private:
+    static LoadResult parsedFile(const QString &path, const PrivateFile::ReadResult &read);
+
     std::array<QByteArray, RemoteCount> m_keys;
 };
 

@@ -226,8 +226,16 @@ private:
 // Gives the new file the owner and group of the one it replaces, then its mode. A receiver run as
 // root must not take the file from the user it belongs to; one that may not give files away (not
 // root) still writes. The new file is still unnamed or unknown to anyone.
-void applyOwnership(int fd, const Existing &old, const SettingsFolder::FilePolicy &policy)
+void applyOwnership(int folder, int fd, const Existing &old, const SettingsFolder::FilePolicy &policy)
 {
+    if (!old.exists && !policy.ownerLike.isEmpty() && ::geteuid() == 0) {
+        struct stat like {
+        };
+        if (::fstatat(folder, encoded(policy.ownerLike).constData(), &like, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(like.st_mode)) {
+            [[maybe_unused]] const int given = ::fchown(fd, like.st_uid, like.st_gid);
+        }
+    }
     if (old.exists) {
         struct stat fresh {
         };
@@ -357,6 +365,8 @@ SettingsFolder::ReadResult SettingsFolder::read(const QString &name) const
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         result = {ReadResult::Status::Failed, {}, QStringLiteral("not a regular file")};
     } else {
+        result.owner = info.st_uid;
+        result.mode = info.st_mode & 07777;
         char buffer[65536];
         for (;;) {
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -404,7 +414,7 @@ SettingsFolder::ReplaceResult SettingsFolder::replace(const QString &name, const
         Temporary file(m_fd, target, kind, createMode);
         if (file.fd() < 0)
             return {false, false, file.error()};
-        applyOwnership(file.fd(), old, policy);
+        applyOwnership(m_fd, file.fd(), old, policy);
         if (const QString error = file.fill(data); !error.isEmpty())
             return {false, false, error};
         if (!file.name())

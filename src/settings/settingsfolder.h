@@ -19,9 +19,19 @@ class SettingsFolder
 public:
     // How a replaced file is owned and protected.
     struct FilePolicy {
+        // {0600}: a fixed mode, as most callers ask.
+        FilePolicy(std::optional<mode_t> fixedMode = std::nullopt, QString ownerOf = QString())
+            : mode(fixedMode), ownerLike(std::move(ownerOf))
+        {
+        }
+
         // Exactly this mode for the new file, whatever the old one had (a keys file: 0600). Without
         // it, an existing file keeps its mode and a new one gets 0666 less the umask.
         std::optional<mode_t> mode;
+        // A new file (none to replace) takes the owner and group of this file in the same folder, where
+        // the writer may give files away (root): a keys file made by root beside a user's settings file
+        // stays that user's. Empty: a new file belongs to the writer.
+        QString ownerLike;
     };
 
     struct ReadResult {
@@ -29,6 +39,8 @@ public:
         Status status = Status::Missing;
         QByteArray data; // the whole file when Read
         QString error;   // why not, when Failed
+        uid_t owner = 0; // of the file read, when Read
+        mode_t mode = 0; // its permission bits, when Read
     };
 
     struct ReplaceResult {

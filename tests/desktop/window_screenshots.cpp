@@ -2,6 +2,8 @@
 // configuration state): window_screenshots FOLDER
 // (run on a real display or under Xvfb, so that the desktop's fonts are used).
 
+#include "desktop/remotekeydialog.h"
+#include "settings/remotekeys.h"
 #include "support/windowfixture.h"
 
 #include <QApplication>
@@ -35,6 +37,20 @@ int main(int argc, char *argv[])
     QTest::qWait(100);
     if (!fixture.window->grab().save(folder.filePath(QStringLiteral("configurazione-telecomandi.png"))))
         return 1;
+    // The key of remote 003, made and shown once (the fake address of the tests, a throw-away key).
+    const QString keys = RemoteKeys::filePathFor(fixture.ini);
+    fixture.control<QListWidget>(QStringLiteral("Lst_Telecomandi"))->setCurrentRow(2);
+    fixture.menu(QStringLiteral("MenuChiaveTelecomando"))->trigger();
+    auto *dialog = fixture.window->findChild<RemoteKeyDialog *>();
+    if (!dialog)
+        return 1;
+    dialog->makeKey();
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(560, 0)));
+    (void)QTest::qWaitForWindowExposed(dialog);
+    QTest::qWait(200);
+    const bool saved = dialog->grab().save(folder.filePath(QStringLiteral("chiave-telecomando.png")));
+    dialog->reject();
     fixture.tearDown();
-    return 0;
+    QFile::remove(keys);
+    return saved ? 0 : 1;
 }

@@ -58,6 +58,7 @@ private slots:
     void untrustedFilesGiveNoKeys();
     void ownerIsKept();
     void failedSaveLeavesTheOldFile();
+    void besideAnUnsafeFolderGivesNoKeys();
 };
 
 void TestRemoteKeys::filePathFor_data()
@@ -123,7 +124,7 @@ void TestRemoteKeys::savedFileIsPrivateAndReadsBack()
     RemoteKeys keys;
     QVERIFY(keys.setKey(3, Key3));
     QVERIFY(keys.setKey(128, Key128));
-    const RemoteKeys::SaveResult saved = keys.save(path, settings);
+    const RemoteKeys::SaveResult saved = keys.saveBeside(settings);
     QVERIFY2(saved, qPrintable(saved.error));
     QCOMPARE(statOf(path).st_mode & 07777, mode_t{0600});
     QCOMPARE(statOf(settings).st_mode & 07777, static_cast<mode_t>(settingsMode));
@@ -192,6 +193,7 @@ void TestRemoteKeys::untrustedFilesGiveNoKeys_data()
     QTest::newRow("writable by the group") << 0620 << false << false;
     QTest::newRow("writable by all") << 0606 << false << false;
     QTest::newRow("a folder") << 0700 << true << false;
+    QTest::newRow("a symbolic link to a private file") << -1 << false << false;
 }
 
 void TestRemoteKeys::untrustedFilesGiveNoKeys()
@@ -201,12 +203,22 @@ void TestRemoteKeys::untrustedFilesGiveNoKeys()
     QFETCH(bool, trusted);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quorvantel.keys"));
-    if (directory)
+    if (directory) {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Quorvantel.keys")));
-    else
+    } else if (mode < 0) {
+        // Never followed, whoever made it: the file it names could be anyone's.
+        const QString target = dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(writeWholeFile(target, "003 " + Key3.toHex() + '\n'));
+        ::chmod(QFile::encodeName(target).constData(), 0600);
+        QVERIFY(QFile::link(target, path));
+    } else {
         QVERIFY(writeWholeFile(path, "003 " + Key3.toHex() + '\n'));
-    ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode));
-    const RemoteKeys::LoadResult loaded = RemoteKeys::load(path);
+    }
+    if (mode >= 0)
+        ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode));
+    const QString settings = dir.filePath(QStringLiteral("Quorvantel.ini"));
+    QVERIFY(writeWholeFile(settings, "[Quorvantel]\n"));
+    const RemoteKeys::LoadResult loaded = RemoteKeys::loadBeside(settings);
     QCOMPARE(loaded.ok(), trusted);
     QCOMPARE(loaded.keys.hasKey(3), trusted);
     if (!trusted)
@@ -232,7 +244,7 @@ void TestRemoteKeys::ownerIsKept()
     // A new keys file made by root belongs to the settings file's owner, or that user's receiver
     // could not read it.
     const QString path = RemoteKeys::filePathFor(settings);
-    QVERIFY(keys.save(path, settings));
+    QVERIFY(keys.saveBeside(settings));
     QCOMPARE(statOf(path).st_uid, Nobody);
     QCOMPARE(statOf(path).st_gid, gid_t{Nobody});
     QCOMPARE(statOf(path).st_mode & 07777, mode_t{0600});
@@ -240,7 +252,7 @@ void TestRemoteKeys::ownerIsKept()
     // An existing one keeps its owner, whoever owns the settings file.
     QCOMPARE(::chown(QFile::encodeName(settings).constData(), 0, 0), 0);
     keys.setKey(128, Key128);
-    QVERIFY(keys.save(path, settings));
+    QVERIFY(keys.saveBeside(settings));
     QCOMPARE(statOf(path).st_uid, Nobody);
     QCOMPARE(statOf(path).st_mode & 07777, mode_t{0600});
     QCOMPARE(RemoteKeys::load(path).keys.remotes(), (QList<int>{3, 128}));
@@ -268,6 +280,28 @@ void TestRemoteKeys::failedSaveLeavesTheOldFile()
     QVERIFY(!failed);
     QVERIFY2(failed.error.contains(blocked), qPrintable(failed.error));
     QCOMPARE(readWholeFile(path), before);
+}
+
+void TestRemoteKeys::besideAnUnsafeFolderGivesNoKeys()
+{
+    // Another user could swap the keys file between two steps: its keys are not used, and no new one
+    // is written there.
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("Quorvantel.ini"));
+    QVERIFY(writeWholeFile(settings, "[Quorvantel]\n"));
+    RemoteKeys keys;
+    keys.setKey(3, Key3);
+    QVERIFY(keys.saveBeside(settings));
+    QVERIFY(RemoteKeys::loadBeside(settings).keys.hasKey(3));
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    const RemoteKeys::LoadResult loaded = RemoteKeys::loadBeside(settings);
+    QVERIFY(!loaded.ok());
+    QVERIFY(loaded.keys.remotes().isEmpty());
+    QVERIFY2(loaded.error.contains(QLatin1String("every user")), qPrintable(loaded.error));
+    keys.setKey(128, Key128);
+    QVERIFY(!keys.saveBeside(settings));
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    QCOMPARE(RemoteKeys::loadBeside(settings).keys.remotes(), QList<int>{3});
 }
 
 QTEST_GUILESS_MAIN(TestRemoteKeys)

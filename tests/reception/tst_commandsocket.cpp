@@ -133,7 +133,9 @@ void TestCommandSocket::arrivalsAsTheLogShowsThem_data()
                                      << QStringLiteral("\"x\\x0aquorvantel.reception: ok\"");
     QTest::newRow("quote, backslash, NUL, high byte")
         << QByteArray("\"\\\0\xff", 4) << QStringLiteral("\"\\x22\\x5c\\x00\\xff\"");
-    QTest::newRow("too long to show") << QByteArray(39, 'F') << QStringLiteral("(not shown)");
+    QTest::newRow("a keyed frame, whole") << QByteArray("FFFFE7C1D598FFFFFE7063eeaa060043d313545562e34233734")
+                                          << QStringLiteral("\"FFFFE7C1D598FFFFFE7063eeaa060043d313545562e34233734\"");
+    QTest::newRow("too long to show") << QByteArray(52, 'F') << QStringLiteral("(not shown)");
 }
 
 void TestCommandSocket::arrivalsAsTheLogShowsThem()

@@ -61,25 +61,36 @@ private slots:
     void judgementOf_data()
     {
         QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<bool>("macVerified");
         QTest::addColumn<SourceLimits::Judgement>("judgement");
         using J = SourceLimits::Judgement;
-        QTest::newRow("wrong code") << Outcome::WrongCode << J::NearMiss;
-        QTest::newRow("accepted") << Outcome::Accepted << J::ByCode;
-        QTest::newRow("channel, checked after the code") << Outcome::ChannelOutOfRange << J::ByCode;
+        QTest::newRow("wrong code") << Outcome::WrongCode << false << J::NearMiss;
+        QTest::newRow("accepted") << Outcome::Accepted << false << J::ByCode;
+        QTest::newRow("channel, checked after the code") << Outcome::ChannelOutOfRange << false << J::ByCode;
+        // Only the key's holder makes a right MAC: never a guess, never held back.
+        QTest::newRow("keyed, accepted") << Outcome::Accepted << true << J::Decided;
+        QTest::newRow("keyed, used code") << Outcome::WrongCode << true << J::Decided;
+        QTest::newRow("wrong MAC") << Outcome::WrongMac << false << J::Decided;
+        QTest::newRow("plain frame for a keyed remote") << Outcome::PlainFrameForKeyedRemote << false << J::Decided;
         // A careless sender with a wrong receiver number, a disabled remote or a wrong clock locks
         // nobody out.
-        QTest::newRow("wrong receiver") << Outcome::WrongReceiver << J::Decided;
-        QTest::newRow("disabled remote") << Outcome::RemoteDisabled << J::Decided;
-        QTest::newRow("outside the time window") << Outcome::OutsideTimeWindow << J::Decided;
-        QTest::newRow("wrong check digit") << Outcome::WrongCheckDigit << J::Decided;
-        QTest::newRow("wrong length") << Outcome::WrongLength << J::Decided;
+        QTest::newRow("wrong receiver") << Outcome::WrongReceiver << false << J::Decided;
+        QTest::newRow("disabled remote") << Outcome::RemoteDisabled << false << J::Decided;
+        QTest::newRow("outside the time window") << Outcome::OutsideTimeWindow << false << J::Decided;
+        QTest::newRow("wrong check digit") << Outcome::WrongCheckDigit << false << J::Decided;
+        QTest::newRow("wrong length") << Outcome::WrongLength << false << J::Decided;
     }
 
     void judgementOf()
     {
         QFETCH(Outcome, outcome);
+        QFETCH(bool, macVerified);
         QFETCH(SourceLimits::Judgement, judgement);
-        QCOMPARE(SourceLimits::judgementOf(outcome), judgement);
+        CommandFrame::Verdict verdict;
+        verdict.outcome = outcome;
+        verdict.keyed = macVerified;
+        verdict.macVerified = macVerified;
+        QCOMPARE(SourceLimits::judgementOf(verdict), judgement);
     }
 
     // A source is shut out by its own refusals within a rolling minute; an IPv6 source by its /64.

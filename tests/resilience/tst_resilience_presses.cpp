@@ -66,9 +66,10 @@ private slots:
         for (const int remote : Remotes)
             QTRY_COMPARE_WITH_TIMEOUT(receiver.setting(QStringLiteral("Rolling Code"), ReceiverKeys::remoteKey(remote)),
                                       expected, 10000);
-        const QString log = receiver.errorText();
-        QCOMPARE(log.count(QStringLiteral(" bytes: accepted, remote ")), Rounds * int(Remotes.size()));
-        QVERIFY(!log.contains(QStringLiteral("refused")));
+        // The code is stored before the acceptance is logged: the last line may come a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.errorText().count(QStringLiteral(" bytes: accepted, remote ")),
+                                  Rounds * int(Remotes.size()), 5000);
+        QVERIFY(!receiver.errorText().contains(QStringLiteral("refused")));
     }
 };
 
