@@ -76,6 +76,46 @@
         <source>Quorvantel: --settings vuole il nome di un file</source>
         <translation>Quorvantel: --settings needs a file name</translation>
     </message>
+    <message>
+        <source>Quorvantel: chiave non cambiata: %1</source>
+        <translation>Quorvantel: key not changed: %1</translation>
+    </message>
+    <message>
+        <source>Telecomando %1: chiave tolta, torna ai frame senza chiave.</source>
+        <translation>Remote %1: key removed, back to frames without a key.</translation>
+    </message>
+    <message>
+        <source>Il telecomando %1 non aveva una chiave.</source>
+        <translation>Remote %1 had no key.</translation>
+    </message>
+    <message>
+        <source>Quorvantel: chiave non creata: %1</source>
+        <translation>Quorvantel: key not made: %1</translation>
+    </message>
+    <message>
+        <source>Telecomando %1: nuova chiave, la vecchia non funziona più.</source>
+        <translation>Remote %1: new key, the old one no longer works.</translation>
+    </message>
+    <message>
+        <source>Telecomando %1: registrare il trasmettitore con questo URI (quorvantel-tx enrol URI) o con il codice QR. Mostrati solo ora: chi li vede può inviare i comandi del telecomando.</source>
+        <translation>Remote %1: enrol the transmitter with this URI (quorvantel-tx enrol URI) or with the QR code. Shown only now: whoever sees them can send the remote&apos;s commands.</translation>
+    </message>
+    <message>
+        <source>Crea una nuova chiave per il telecomando N (1-128), ne mostra l&apos;URI e il codice QR ed esce.</source>
+        <translation>Makes a new key for remote N (1-128), shows its URI and QR code, and exits.</translation>
+    </message>
+    <message>
+        <source>Toglie la chiave al telecomando N (1-128) ed esce.</source>
+        <translation>Takes the key away from remote N (1-128) and exits.</translation>
+    </message>
+    <message>
+        <source>Quorvantel: --enrol e --revoke non vanno insieme</source>
+        <translation>Quorvantel: --enrol and --revoke cannot be used together</translation>
+    </message>
+    <message>
+        <source>Quorvantel: %1 vuole un telecomando da 1 a 128, non &quot;%2&quot;</source>
+        <translation>Quorvantel: %1 needs a remote from 1 to 128, not &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>CommandReceiver</name>
@@ -202,6 +242,10 @@
     <message>
         <source>Salvataggio delle impostazioni</source>
         <translation>Saving the settings</translation>
+    </message>
+    <message>
+        <source>(chiave)</source>
+        <translation>(key)</translation>
     </message>
 </context>
 <context>
@@ -405,6 +449,65 @@
     <message>
         <source>Suono</source>
         <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Chiave del telecomando...</source>
+        <translation>Remote key...</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteKeyDialog</name>
+    <message>
+        <source>Chiave del telecomando %1</source>
+        <translation>Key of remote %1</translation>
+    </message>
+    <message>
+        <source>Codice QR della registrazione</source>
+        <translation>Enrolment QR code</translation>
+    </message>
+    <message>
+        <source>Testo della registrazione</source>
+        <translation>Enrolment text</translation>
+    </message>
+    <message>
+        <source>La chiave è mostrata solo ora: registrare adesso il trasmettitore (quorvantel-tx enrol URI o il codice QR). Chi vede questo codice può inviare i comandi del telecomando.</source>
+        <translation>The key is shown only now: enrol the transmitter now (quorvantel-tx enrol URI or the QR code). Whoever sees this code can send the remote&apos;s commands.</translation>
+    </message>
+    <message>
+        <source>Nuova chiave</source>
+        <translation>New key</translation>
+    </message>
+    <message>
+        <source>Togli la chiave</source>
+        <translation>Remove the key</translation>
+    </message>
+    <message>
+        <source>Il telecomando %1 ha una chiave: il ricevitore accetta solo i suoi frame con chiave.</source>
+        <translation>Remote %1 has a key: the receiver accepts only its keyed frames.</translation>
+    </message>
+    <message>
+        <source>Il telecomando %1 non ha una chiave: invia frame senza chiave, che chi li osserva può imitare.</source>
+        <translation>Remote %1 has no key: it sends frames without a key, which anyone who watches them can imitate.</translation>
+    </message>
+    <message>
+        <source>La chiave attuale del telecomando %1 smetterà di funzionare: il suo trasmettitore andrà registrato di nuovo. Creare una nuova chiave?</source>
+        <translation>The current key of remote %1 will stop working: its transmitter will have to be enrolled again. Make a new key?</translation>
+    </message>
+    <message>
+        <source>Da ora il telecomando %1 sarà accettato solo con frame con chiave: il suo trasmettitore andrà registrato. Creare la chiave?</source>
+        <translation>From now on remote %1 will be accepted only with keyed frames: its transmitter will have to be enrolled. Make the key?</translation>
+    </message>
+    <message>
+        <source>La chiave non è stata creata: %1</source>
+        <translation>The key was not made: %1</translation>
+    </message>
+    <message>
+        <source>Togliere la chiave al telecomando %1? Tornerà ai frame senza chiave.</source>
+        <translation>Take the key away from remote %1? It will go back to frames without a key.</translation>
+    </message>
+    <message>
+        <source>La chiave non è stata tolta: %1</source>
+        <translation>The key was not removed: %1</translation>
     </message>
 </context>
 <context>
