@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Core costs of the receiver: judging one frame, and one durable settings write beside a bare
 // durable write of a file of the same size (the floor any crash-safe write has to pay).
 #include "frame/commandframe.h"

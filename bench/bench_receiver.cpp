@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // The running receiver measured beside bare programs in the same run: the machines are shared and
 // noisy, so each figure is printed with its baseline and their ratio, and the two sides of a figure
 // are measured in alternating slices or rounds so that both see the same drifting load.

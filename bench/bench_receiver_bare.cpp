@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Baselines for bench_receiver: the least a program must do to read what the receiver reads.
 // It listens on the port given as its first argument, takes one connection at a time (no listening
 // socket while connected, as the receiver), reads whatever arrives, and listens again when the peer

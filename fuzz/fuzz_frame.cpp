@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Any bytes as one data arrival on the command port, judged against a receiver that the input's last
 // bytes describe. Aborts when a verdict breaks what the receiver relies on, or differs from a small
 // independent judgement kept here, or when the arrival's log line could be broken or forged by what

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Any bytes as the text of the settings file: reading never fails, and a write changes exactly the
 // one value it names. The section, key and value written come from the input too: after the first
 // NUL byte as "section NUL key NUL value", otherwise picked from the names and bytes of the text.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Any bytes as a numeric text: the hand-written reading gives exactly the answer of the pattern
 // (tests/support/numbersreference.h), bit for bit, or the run aborts with the text.
 #include "settings/numbers.h"

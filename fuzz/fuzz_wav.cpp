@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Any bytes as a sound file: decoding never crashes or reads past the bytes, and what it returns
 // is self-consistent and converts to every sample format.
 #include "invariant.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Replays files (or every file of the folders) given on the command line through the fuzz target,
 // so the seed corpus runs as an ordinary test without libFuzzer.
 #include <cstddef>

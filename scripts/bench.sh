@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
 # Builds and runs the benchmarks, each figure beside its baseline: the micro-benchmarks, then the
 # running receiver against bare programs (bench_receiver). The start-up with a silent name server
 # needs root (it makes a network namespace) and is skipped with a message otherwise.

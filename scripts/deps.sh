@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
 # Installs the Debian packages the project needs, when any is missing.
 #   scripts/deps.sh run      what building and running the receiver need
 #   scripts/deps.sh package  that, and what making the Debian package needs (scripts/package.sh)

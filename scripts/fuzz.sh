@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
 # Builds the fuzz targets with clang, ASan and UBSan, and runs one of them.
 #   scripts/fuzz.sh fuzz_frame 600     (target, seconds)
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
 # Builds the Debian packages build/package/quorvantel_<version>-<revision>_amd64.deb (desktop) and
 # quorvantel-daemon_<version>-<revision>_amd64.deb (headless service), for the prefix /usr.
 # The same commit gives the same packages. Install them with: sudo apt-get install ./build/package/quorvantel_*.deb

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
 # Builds the receiver and runs it (arguments go to the receiver, e.g. --settings FILE). Its settings
 # file, Quorvantel.ini, lives beside the executable in build/run/src/.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
 # Builds everything (warnings are errors) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."

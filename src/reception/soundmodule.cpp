@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // The audio-sink player of the sound module. The WAV file is decoded here and its samples pushed
 // straight into the default audio output, so what is heard depends on no media backend.
 #include "reception/soundmodule.h"

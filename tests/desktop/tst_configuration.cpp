@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Configuring the receiver from its window: the configuration state, the save with its port
 // correction, and the keyboard rules of the input fields.
 

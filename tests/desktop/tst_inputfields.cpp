@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // The input-field rules without a widget: which keys a numeric field drops, what a paste keeps, and
 // the corrections that Enter and the configuration save make to numbers.
 

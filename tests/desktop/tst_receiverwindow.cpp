@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // The main window driven as a person would, found by its controls' names, with real sockets on
 // loopback and a real settings file beside the test executable.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // The main window as a desktop user meets it: the keyboard, who takes the focus, and whether its
 // fields, buttons, lines and icons are drawn whole in the desktop's font.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Writes the pictures of the window shown in the README (the three tabs, and the remote list in the
 // configuration state): window_screenshots FOLDER
 // (run on a real display or under Xvfb, so that the desktop's fonts are used).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // The acceptance sound as a listener hears it: the built receiver plays into a private sound
 // server's null sink, whose monitor is recorded and cut into bursts of tone.
 

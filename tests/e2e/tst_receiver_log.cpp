@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // The receiver's log on standard error, where it carries a decision: start and exit, a port that
 // cannot be listened on and why, each arrival's verdict, each channel program started or not.
 

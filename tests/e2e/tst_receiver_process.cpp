@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // The built receiver as a user runs it: its own folder and settings file, a transmitter on
 // loopback, a real program started for the channel.
 

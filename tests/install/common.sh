@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
+
 # Shared by the install and package checks: builds a copy of the programs for one install prefix,
 # and runs an installed receiver as an ordinary user against the installed transmitter.
 

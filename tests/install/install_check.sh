@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
 # Installs the programs into a temporary prefix, checks the tree and the desktop, AppStream and
 # systemd files, and runs the installed receiver as an ordinary user.
 #   install_check.sh SOURCE_DIR WORK_DIR

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
 # Builds the Debian packages twice, in two folders, and checks every package that comes out: the
 # two builds give the same bytes, lintian finds nothing, every program is hardened, no build path
 # is inside, every manual page renders without warnings, and the maintainer scripts start and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // A receiver whose output goes to a pipe that nobody reads any more (a terminal closed under it, a
 // log reader that ended): every later line it writes meets a broken pipe. That must cost the line,
 // never the process, and above all not the code of a frame it is in the middle of taking.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Connection churn against the running receiver: thousands of peers that connect and leave at once,
 // in the middle of a frame, or by reset. Afterwards the receiver must still serve a frame and hold
 // no more descriptors or memory than before.

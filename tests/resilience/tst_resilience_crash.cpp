@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Crash safety of the settings file: the receiver is killed with SIGKILL at random moments while it
 // takes frames. After every kill the file must hold exactly the text before the frame in flight or
 // exactly the text after it, and the receiver, started again, must go on from there.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Random bytes against the running receiver: blocks of random length, written one after the other
 // over a few connections. None may be taken for a command, and the receiver must neither fall over
 // nor grow.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Guessing codes: a sender with too many refused frames within a minute is shut out (its frames and
 // connections refused at once, the valid code included), while other senders are served as usual; an
 // IPv6 sender is one /64, however many addresses it uses; guesses spread over many addresses put the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // A receiver run as root takes a frame and stores the code in a settings file that belongs to
 // somebody else: the file must stay theirs, with its mode, after every write.
 

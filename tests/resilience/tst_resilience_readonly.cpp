@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // A settings folder the receiver may not write: frames are judged and taken all the same, the
 // code used is remembered in memory (so it is refused a second time), and the program runs on.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // No replay: a frame whose program has run must never run it again, whatever happens to the receiver
 // between the start of the program and the write of the next code. Killed at random moments and
 // started again, the receiver gets the frame that was in flight once more, as a user pressing the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Peers that hold the connection without sending. The receiver serves one connection at a time, so
 // such a peer would keep every other remote waiting.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Replacing a file keeps who owns it and who may read it: a receiver run as root must not take the
 // settings file away from the user it belongs to, nor open it to others. A replace that fails leaves
 // the old file as it was, and no replace leaves a stray file in the folder.

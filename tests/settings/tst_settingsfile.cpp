@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // The settings file as one object: read once, edited in memory, written with one replace; and the
 // parsed text's edits, which must give exactly what editing the text afresh each time gives.
 

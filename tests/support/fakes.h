@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 #pragma once
 
 // Stand-ins for what the window must not really do in a test: message boxes, the clock, sound, the

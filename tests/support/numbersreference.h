@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 #pragma once
 
 // The reading of numeric texts written as a pattern: slower than Numbers::numericValue, but plain to

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 #pragma once
 
 // Runs the real receiver as a separate process for end-to-end tests: the built executable is copied

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 #pragma once
 
 // Stand-ins for what an acceptance does to the world: starting a program, playing a sound, storing

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 #pragma once
 
 // Helpers every test program shares: known frames, free loopback ports, whole-file reads and writes.

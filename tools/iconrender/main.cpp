@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026 The Quorvantel developers
+
 // Renders the SVG icon into a square PNG at build time, so the bitmap sizes of the icon theme always
 // match the one drawing kept in the sources.
 //   quorvantel-iconrender input.svg output.png size

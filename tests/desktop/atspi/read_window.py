@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
+
 """Starts the real receiver on a private X server with accessibility on, sends it a refused frame
 over loopback, and reads from its accessibility tree what a screen reader would say: the host name,
 the private address and "Richiesta errata", each tied to its caption."""

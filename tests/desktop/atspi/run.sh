@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026 The Quorvantel developers
 # Reads the running receiver's window over AT-SPI, the interface screen readers use, on a private X
 # server and a private session bus. Exit 77 (skipped) when that machinery is not there.
 #   run.sh RECEIVER_EXECUTABLE [SCRIPT [ARGUMENTS...]]   (SCRIPT defaults to read_window.py)
