@@ -200,7 +200,9 @@ void TestKeyedReceiver::keyedSession()
     for (int i = 0; i < 3; ++i)
         QVERIFY(receiver.send(wrong));
     QTRY_VERIFY_WITH_TIMEOUT(receiver.errorText().contains(QStringLiteral("127.0.0.1 shut out:")), 10000);
-    QVERIFY(receiver.send(frameFor(25)));
+    // A shut-out source's connection is closed at once, so the send itself may fail: either way the
+    // right frame does not act.
+    (void)receiver.send(frameFor(25));
     QThread::msleep(300);
     QCOMPARE(code(), QStringLiteral("25"));
 
