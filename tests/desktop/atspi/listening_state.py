@@ -14,7 +14,7 @@ import tempfile
 
 import pyatspi
 
-from read_window import fail, start_x_server, wait_for, walk, SKIP
+from read_window import fail, require_accessibility_bus, start_x_server, wait_for, walk, SKIP
 
 ACT = r"""
 import sys, pyatspi
@@ -43,11 +43,7 @@ def held_port():
 
 def main():
     receiver_source = sys.argv[1]
-    try:
-        pyatspi.Registry.getDesktop(0).childCount
-    except Exception as error:  # noqa: BLE001 - any failure means no bus
-        print("SKIP: the accessibility bus does not start: %s" % error)
-        sys.exit(SKIP)
+    require_accessibility_bus()
 
     x_server, display = start_x_server()
     folder = tempfile.mkdtemp(prefix="quorvantel-atspi-")

@@ -16,7 +16,8 @@ import zlib
 
 import pyatspi
 
-from read_window import SKIP, clean_up, fail, reach_receiver, start_receiver, start_x_server, wait_for
+from read_window import (SKIP, clean_up, fail, reach_receiver, require_accessibility_bus, start_receiver,
+                         start_x_server, wait_for)
 
 
 def italian_patterns(catalogue):
@@ -75,11 +76,7 @@ def every_node(node):
 def main():
     receiver_source, catalogue = sys.argv[1], sys.argv[2]
     screenshot = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--screenshot" else None
-    try:
-        pyatspi.Registry.getDesktop(0).childCount
-    except Exception as error:  # noqa: BLE001 - any failure means no bus
-        print("SKIP: the accessibility bus does not start: %s" % error)
-        sys.exit(SKIP)
+    require_accessibility_bus()
     patterns = italian_patterns(catalogue)
     if len(patterns) < 50:
         fail("only %d Italian texts read from %s" % (len(patterns), catalogue))

@@ -34,6 +34,15 @@ def global_ipv4_addresses():
             for field in line.split()[3:4]]
 
 
+def require_accessibility_bus():
+    """Brings the accessibility bus up; exits as skipped when it does not start."""
+    try:
+        pyatspi.Registry.getDesktop(0).childCount
+    except Exception as error:  # noqa: BLE001 - any failure means no bus
+        print("SKIP: the accessibility bus does not start: %s" % error)
+        sys.exit(SKIP)
+
+
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
@@ -110,11 +119,7 @@ def labelled_by(node):
 
 def main():
     receiver_source = sys.argv[1]
-    try:
-        pyatspi.Registry.getDesktop(0).childCount  # brings the accessibility bus up
-    except Exception as error:  # noqa: BLE001 - any failure means no bus
-        print("SKIP: the accessibility bus does not start: %s" % error)
-        sys.exit(SKIP)
+    require_accessibility_bus()
 
     x_server, display = start_x_server()
     folder = tempfile.mkdtemp(prefix="quorvantel-atspi-")
