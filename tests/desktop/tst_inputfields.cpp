@@ -5,7 +5,7 @@
 // the corrections that Enter and the configuration save make to numbers.
 
 #include "desktop/inputfields.h"
-#include "reception/listener.h"
+#include "settings/receiverkeys.h"
 
 #include <QtTest>
 
@@ -130,7 +130,7 @@ void TestInputFields::correctedPortText()
 {
     QFETCH(QString, text);
     QFETCH(QString, result);
-    QCOMPARE(Listener::correctedPortText(text), result);
+    QCOMPARE(ReceiverKeys::correctedPortText(text), result);
 }
 
 QTEST_GUILESS_MAIN(TestInputFields)

@@ -5,6 +5,7 @@
 #include "reception/commandsocket.h"
 #include "reception/listener.h"
 #include "reception/receptionlog.h"
+#include "settings/receiverkeys.h"
 #include "support/receptionfakes.h"
 #include "support/testsupport.h"
 
@@ -173,7 +174,7 @@ void TestCommandSocket::portFromText()
 {
     QFETCH(QString, text);
     QFETCH(std::optional<std::int32_t>, port);
-    QCOMPARE(Listener::portFromText(text), port);
+    QCOMPARE(ReceiverKeys::portFromText(text), port);
 }
 
 void TestCommandSocket::acceptsOneClient()
@@ -568,14 +569,14 @@ void TestCommandSocket::idleTimeoutFromText_data()
     QTest::newRow("zero") << QStringLiteral("0") << 0;
     QTest::newRow("negative") << QStringLiteral("-5") << 0;
     QTest::newRow("letters") << QStringLiteral("presto") << 0;
-    QTest::newRow("more than a day") << QStringLiteral("999999999999") << Listener::MaxIdleTimeoutSeconds;
+    QTest::newRow("more than a day") << QStringLiteral("999999999999") << ReceiverKeys::MaxIdleTimeoutSeconds;
 }
 
 void TestCommandSocket::idleTimeoutFromText()
 {
     QFETCH(QString, text);
     QFETCH(int, seconds);
-    QCOMPARE(Listener::idleTimeoutFromText(text), seconds);
+    QCOMPARE(ReceiverKeys::idleTimeoutFromText(text), seconds);
 }
 
 void TestCommandSocket::refusalLimitFromText_data()
@@ -586,14 +587,14 @@ void TestCommandSocket::refusalLimitFromText_data()
     QTest::newRow("off") << QStringLiteral("0") << 0;
     QTest::newRow("negative is off") << QStringLiteral("-3") << 0;
     QTest::newRow("letters are off") << QStringLiteral("dieci") << 0;
-    QTest::newRow("capped") << QString(30, u'9') << Listener::MaxRefusalsPerMinute;
+    QTest::newRow("capped") << QString(30, u'9') << ReceiverKeys::MaxRefusalsPerMinute;
 }
 
 void TestCommandSocket::refusalLimitFromText()
 {
     QFETCH(QString, text);
     QFETCH(int, limit);
-    QCOMPARE(Listener::refusalLimitFromText(text), limit);
+    QCOMPARE(ReceiverKeys::refusalLimitFromText(text), limit);
 }
 
 void TestCommandSocket::idleTimeoutCountsFromTheLastArrival()
