@@ -116,13 +116,22 @@ void CommandReceiver::close()
     emit listeningChanged(m_listening);
 }
 
+template <typename MakeLine> void CommandReceiver::logRefusal(const QHostAddress &source, MakeLine makeLine)
+{
+    const qint64 now = nowMs();
+    if (const auto summary = m_refusalLog.roll(now))
+        qCWarning(lcReception).noquote() << *summary;
+    if (m_refusalLog.admit(SourceLimits::sourceKey(source), now))
+        qCInfo(lcReception).noquote() << makeLine();
+    armSummary();
+}
+
 bool CommandReceiver::admits(const QHostAddress &peer)
 {
     if (!m_limits.isShutOut(peer))
         return true;
     // Turned away unread; the port stays free for others. Counted for the minute's summary only.
-    m_refusalLog.count(SourceLimits::sourceKey(peer), nowMs());
-    armSummary();
+    countUnlogged(peer);
     return false;
 }
 
@@ -133,9 +142,11 @@ void CommandReceiver::onTurnedAway(const QHostAddress &peer, CommandSocket::Turn
         qCInfo(lcReception).noquote() << "connection from" << peer.toString()
                                       << "silent for 2 s while another waits: closed, the next is served";
     } else {
-        logRefusal(peer, QStringLiteral("connection from %1 refused: %2 connections already wait")
-                             .arg(peer.toString())
-                             .arg(CommandSocket::MaxWaiting));
+        logRefusal(peer, [&peer] {
+            return QStringLiteral("connection from %1 refused: %2 connections already wait")
+                .arg(peer.toString())
+                .arg(CommandSocket::MaxWaiting);
+        });
     }
     countRefusal(peer);
 }
@@ -147,8 +158,7 @@ void CommandReceiver::onDataArrived(const QByteArray &data)
     const auto bytesTotal = static_cast<std::int32_t>(data.size());
 
     if (m_limits.isShutOut(source)) {
-        m_refusalLog.count(SourceLimits::sourceKey(source), nowMs());
-        armSummary();
+        countUnlogged(source);
         countRefusal(source);
         emit arrivalJudged(received, bytesTotal, CommandFrame::Outcome::SourceShutOut);
         emit arrivalShown(tr(RejectionSource));
@@ -175,7 +185,6 @@ void CommandReceiver::onDataArrived(const QByteArray &data)
 
     const CommandFrame::Verdict verdict =
         KeyedFrame::judge(received, bytesTotal, receiver, m_services.keyOf, reading.utcMinute);
-    const QString sourceText = source.toString();
     noteBackOff(m_limits.expire(), "an hour without near misses");
     const SourceLimits::Judgement judgement = SourceLimits::judgementOf(verdict);
 
@@ -183,14 +192,14 @@ void CommandReceiver::onDataArrived(const QByteArray &data)
         // Whatever its code, it is not looked at: a guess made now tells nothing.
         m_limits.countHeldBack();
         m_backOffTimer.start(std::chrono::milliseconds(m_limits.msUntilExpiry()));
-        logRefusal(source, ReceptionLog::heldBackLine(sourceText, bytesTotal, received));
+        logRefusal(source, [&] { return ReceptionLog::heldBackLine(source.toString(), bytesTotal, received); });
         countRefusal(source);
         refuse(received, CommandFrame::Outcome::SourceShutOut);
         return;
     }
 
     if (!verdict.accepted()) {
-        logRefusal(source, ReceptionLog::arrivalLine(sourceText, bytesTotal, verdict, received));
+        logRefusal(source, [&] { return ReceptionLog::arrivalLine(source.toString(), bytesTotal, verdict, received); });
         if (judgement == SourceLimits::Judgement::NearMiss)
             noteBackOff(m_limits.countNearMiss(), nullptr);
         countRefusal(source);
@@ -202,7 +211,7 @@ void CommandReceiver::onDataArrived(const QByteArray &data)
     // started can never let the same frame act again.
     const int remote = verdict.fields.remoteIndex;
     const bool stored = m_services.codes->advance(remote, verdict.nextCode);
-    qCInfo(lcReception).noquote() << ReceptionLog::arrivalLine(sourceText, bytesTotal, verdict, received);
+    qCInfo(lcReception).noquote() << ReceptionLog::arrivalLine(source.toString(), bytesTotal, verdict, received);
     if (!stored)
         qCWarning(lcReception) << "the next code of remote" << remote
                                << "is kept in memory only: the settings file could not be written";
@@ -235,13 +244,9 @@ qint64 CommandReceiver::nowMs() const
     return m_services.monotonicMs ? m_services.monotonicMs() : m_steady.elapsed();
 }
 
-void CommandReceiver::logRefusal(const QHostAddress &source, const QString &line)
+void CommandReceiver::countUnlogged(const QHostAddress &source)
 {
-    const qint64 now = nowMs();
-    if (const auto summary = m_refusalLog.roll(now))
-        qCWarning(lcReception).noquote() << *summary;
-    if (m_refusalLog.admit(SourceLimits::sourceKey(source), now))
-        qCInfo(lcReception).noquote() << line;
+    m_refusalLog.count(SourceLimits::sourceKey(source), nowMs());
     armSummary();
 }
 

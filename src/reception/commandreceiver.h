@@ -109,8 +109,11 @@ private:
     bool admits(const QHostAddress &peer);
     void onDataArrived(const QByteArray &data);
     void onTurnedAway(const QHostAddress &peer, CommandSocket::TurnAway reason);
-    // Writes a refusal's line, or only counts it when the minute has had its share.
-    void logRefusal(const QHostAddress &source, const QString &line);
+    // Writes a refusal's line, or only counts it when the minute has had its share. The line is made
+    // only when it is written: under a flood most refusals are only counted.
+    template <typename MakeLine> void logRefusal(const QHostAddress &source, MakeLine makeLine);
+    // Counts a refusal that never gets a line of its own (a source shut out) for the minute's summary.
+    void countUnlogged(const QHostAddress &source);
     // Counts a refusal against its source; a source it shuts out is logged, and let go if served.
     void countRefusal(const QHostAddress &source);
     void refuse(const QString &received, CommandFrame::Outcome outcome);
