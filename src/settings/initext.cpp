@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,11 @@ QString decoded(QByteArrayView bytes)
 // comparison above folds them, so that names that compare equal share one index entry.
 QString foldedName(const QString &name)
 {
+    // Names are nearly always ASCII, where folding is lower case: no copy for a name already in lower
+    // case, one for any other, where the general path below makes two.
+    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return name.toLower();
     QString folded;
     folded.reserve(name.size());
     for (const char32_t c : name.toUcs4())
@@ -66,28 +72,87 @@ QString foldedName(const QString &name)
     return folded;
 }
 
-Line classify(const QByteArray &text, qsizetype begin, qsizetype end, qsizetype next)
+constexpr char16_t asciiLower(char16_t c)
 {
-    Line line{begin, end, next, LineKind::Other, {}, 0};
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// A folded name for looking up only. An ASCII name folds into a buffer inside this object, so a read
+// allocates nothing; the string refers to that buffer and must not outlive the object or be stored.
+class LookupName
+{
+public:
+    explicit LookupName(const QString &name)
+    {
+        QStringView view(name);
+        while (!view.isEmpty() && isBlank(view.front()))
+            view = view.sliced(1);
+        while (!view.isEmpty() && isBlank(view.back()))
+            view.chop(1);
+        if (view.size() <= Capacity) {
+            qsizetype i = 0;
+            for (; i < view.size() && view[i].unicode() < 0x80; ++i)
+                m_buffer[i] = QChar(asciiLower(view[i].unicode()));
+            if (i == view.size()) {
+                m_name = QString::fromRawData(m_buffer, i);
+                return;
+            }
+        }
+        m_name = foldedName(view.toString());
+    }
+    LookupName(const LookupName &) = delete;
+    LookupName &operator=(const LookupName &) = delete;
+
+    const QString &name() const { return m_name; }
+
+private:
+    static constexpr qsizetype Capacity = 64;
+    QChar m_buffer[Capacity];
+    QString m_name;
+};
+
+// A line and the bytes of its name (section and key lines).
+struct Classified {
+    Line line;
+    QByteArrayView name;
+};
+
+Classified classify(const QByteArray &text, qsizetype begin, qsizetype end, qsizetype next)
+{
+    Classified classified{{begin, end, next, LineKind::Other, 0}, {}};
+    Line &line = classified.line;
     const QByteArrayView content(text.constData() + begin, end - begin);
     const QByteArrayView body = trimmed(content);
     if (body.isEmpty() || body.front() == ';')
-        return line;
+        return classified;
     if (body.front() == '[') {
         const qsizetype close = body.indexOf(']');
         if (close >= 0) {
             line.kind = LineKind::Section;
-            line.name = decoded(trimmed(body.sliced(1, close - 1)));
+            classified.name = trimmed(body.sliced(1, close - 1));
         }
-        return line;
+        return classified;
     }
     const qsizetype equals = content.indexOf('=');
     if (equals >= 0) {
         line.kind = LineKind::Key;
-        line.name = decoded(trimmed(content.first(equals)));
+        classified.name = trimmed(content.first(equals));
         line.valueBegin = begin + equals + 1;
     }
-    return line;
+    return classified;
+}
+
+// The folded name of a line, as the index keeps it: ASCII bytes lowered into one copy.
+QString foldedName(QByteArrayView bytes)
+{
+    QString folded(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    for (const char c : bytes) {
+        if (uchar(c) >= 0x80)
+            return foldedName(decoded(bytes));
+        *out++ = asciiLower(uchar(c));
+    }
+    return folded;
 }
 
 // The line break the file already uses (that of its first line), LF for a file that has none yet.
@@ -116,7 +181,7 @@ QString cutToMaxLength(const QString &text)
             text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate();
         units += pair ? 2 : 1;
     }
-    return text.first(units);
+    return units == text.size() ? text : text.first(units);
 }
 
 bool isStorable(const QString &section, const QString &key)
@@ -162,21 +227,19 @@ void Document::parse()
         qsizetype end = lf < 0 ? m_text.size() : lf;
         if (lf >= 0 && end > begin && m_text.at(end - 1) == '\r')
             --end;
-        Line classified = classify(m_text, begin, end, next);
+        const auto [line, name] = classify(m_text, begin, end, next);
         begin = next;
         // Only section and key lines are ever looked up or moved: blank lines and comments stay in
         // the text alone, so that a file padded with them costs no memory per line.
-        if (classified.kind == LineKind::Other)
+        if (line.kind == LineKind::Other)
             continue;
-        m_lines.push_back(std::move(classified));
-        const Line &line = m_lines.back();
+        m_lines.push_back(line);
         const std::size_t index = m_lines.size() - 1;
         if (line.kind == LineKind::Section) {
-            const QString folded = foldedName(line.name);
-            const auto [entry, added] = m_sections.try_emplace(folded, Section{index, index, {}});
+            const auto [entry, added] = m_sections.try_emplace(foldedName(name), Section{index, index, {}});
             current = added ? &entry->second : nullptr;
-        } else if (line.kind == LineKind::Key && current) {
-            const QString folded = foldedName(line.name);
+        } else if (current) {
+            const QString folded = foldedName(name);
             if (!current->keys.contains(folded))
                 current->keys.insert(folded, index);
             current->lastKey = index;
@@ -186,7 +249,8 @@ void Document::parse()
 
 const Document::Section *Document::findSection(const QString &section) const
 {
-    const auto it = m_sections.find(foldedName(trimmed(section)));
+    const LookupName name(section);
+    const auto it = m_sections.find(name.name());
     return it == m_sections.end() ? nullptr : &it->second;
 }
 
@@ -195,7 +259,8 @@ std::optional<QString> Document::value(const QString &section, const QString &ke
     const Section *found = findSection(section);
     if (!found)
         return std::nullopt;
-    const auto index = found->keys.constFind(foldedName(trimmed(key)));
+    const LookupName name(key);
+    const auto index = found->keys.constFind(name.name());
     if (index == found->keys.cend())
         return std::nullopt;
     const Line &line = m_lines[*index];
@@ -222,7 +287,8 @@ bool Document::setValue(const QString &section, const QString &key, const QStrin
         return true;
     }
 
-    const auto index = found->keys.constFind(foldedName(trimmed(key)));
+    const LookupName name(key);
+    const auto index = found->keys.constFind(name.name());
     if (index != found->keys.cend()) {
         // The line keeps everything up to its '=' (indentation and the key as spelt in the file);
         // the lines after it move by the difference in length.

@@ -65,6 +65,10 @@ public:
     // False, and the text unchanged, when section and key cannot be stored (isStorable).
     bool setValue(const QString &section, const QString &key, const QString &value);
 
+    // Equal when both hold the same text read the same way: an edited parse equals a fresh parse of
+    // its text, which is how its index is checked against the text without comparing reads name by name.
+    bool operator==(const Document &) const = default;
+
     enum class LineKind { Other, Section, Key };
     // One line as byte offsets into the text, so that edits can splice around it.
     struct Line {
@@ -72,8 +76,8 @@ public:
         qsizetype end = 0;   // end of the content, before the line break
         qsizetype next = 0;  // first byte of the next line; equals end when the line has no break
         LineKind kind = LineKind::Other;
-        QString name;             // section or key name, blanks removed
         qsizetype valueBegin = 0; // key lines: the byte after the '='
+        bool operator==(const Line &) const = default;
     };
 
 private:
@@ -81,6 +85,7 @@ private:
         std::size_t header = 0;           // line of the first section of the name
         std::size_t lastKey = 0;          // its last key line, the header when it has none
         QHash<QString, std::size_t> keys; // folded key name -> first key line of that name
+        bool operator==(const Section &) const = default;
     };
 
     void parse();

@@ -235,6 +235,8 @@ void TestIniText::severalChangesAmongBlankLines()
     QCOMPARE(document.text(), "[A]\nk=longer\n" + padding + "j=22\nn=4\n" + padding + "[B]\n" + padding + "m=33\n");
     QCOMPARE(document.value(u"A"_s, u"j"_s), std::optional<QString>(u"22"_s));
     QCOMPARE(document.value(u"B"_s, u"m"_s), std::optional<QString>(u"33"_s));
+    QVERIFY(document == IniText::Document(document.text()));
+    QVERIFY(!(document == IniText::Document(document.text() + "[C]\n")));
 }
 
 void TestIniText::writtenValueReadsBack_data()
