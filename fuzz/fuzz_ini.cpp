@@ -43,9 +43,15 @@ QString fromUtf8(const QByteArray &bytes)
     return QString::fromUtf8(prefixed).mid(1);
 }
 
-QString name(const QString &text)
+// A name as written, blanks around it dropped (no copy: names are compared for every pair).
+QStringView name(const QString &text)
 {
-    return fromUtf8(trimBlanks(text.toUtf8()));
+    QStringView view(text);
+    while (!view.isEmpty() && view.front().unicode() < 0x80 && blank(char(view.front().unicode())))
+        view = view.sliced(1);
+    while (!view.isEmpty() && view.back().unicode() < 0x80 && blank(char(view.back().unicode())))
+        view.chop(1);
+    return view;
 }
 
 // What reading gives for a value that was written: line breaks as blanks, blanks around it dropped,
@@ -77,8 +83,12 @@ Names namesIn(const QByteArray &text)
 {
     Names names;
     QString current;
-    for (const QByteArray &line : text.split('\n')) {
-        const QByteArray body = trimBlanks(line);
+    for (qsizetype begin = 0; begin <= text.size();) {
+        qsizetype end = text.indexOf('\n', begin);
+        if (end < 0)
+            end = text.size();
+        const QByteArray body = trimBlanks(text.sliced(begin, end - begin));
+        begin = end + 1;
         if (body.startsWith('[') && body.contains(']')) {
             current = fromUtf8(body.mid(1, body.indexOf(']') - 1));
             if (names.sections.size() < 12)
@@ -118,6 +128,22 @@ QList<std::pair<QString, QString>> comparedPairs(const Names &names, const QStri
     return pairs;
 }
 
+// Only one stretch changed between two texts, and it removed no line break: every other line is kept
+// byte for byte, and at most three line breaks (a break ending the last line, a section and a key) came.
+void checkOneStretchChanged(const QByteArray &from, const QByteArray &to)
+{
+    qsizetype prefix = 0;
+    while (prefix < from.size() && prefix < to.size() && from[prefix] == to[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < from.size() - prefix && suffix < to.size() - prefix &&
+           from[from.size() - 1 - suffix] == to[to.size() - 1 - suffix])
+        ++suffix;
+    checkInvariant(!from.mid(prefix, from.size() - prefix - suffix).contains('\n'), "no line break removed");
+    const qsizetype addedBreaks = to.count('\n') - from.count('\n');
+    checkInvariant(addedBreaks >= 0 && addedBreaks <= 3, "at most three line breaks added");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -145,68 +171,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         value = fromUtf8(text.mid(from, (hash >> 24) % 300));
     }
 
-    // Each text is parsed once, and every name is looked up in that parse: an input costs a handful
-    // of parses, not two for every pair of names. The parse of the text is edited from here on.
+    // The text is parsed once and that parse is edited from here on; its reads are checked as the
+    // edits go, and one fresh parse of the final text at the end checks that the edited parse kept
+    // its index in step with its text. So the check costs one parse however many names the text holds.
     const IniText::Document before(text);
     IniText::Document document = before;
-    const bool stored = document.setValue(section, key, value);
-    const QByteArray after = document.text();
     if (!IniText::isStorable(section, key)) {
-        checkInvariant(!stored && after == text, "a refused write changes nothing");
+        checkInvariant(!document.setValue(section, key, value) && document.text() == text,
+                       "a refused write changes nothing");
         return 0;
     }
-    checkInvariant(stored, "a storable write is made");
-    const IniText::Document written(after);
-
-    // The write reads back as the rules transform it, and writing it again changes nothing.
-    checkInvariant(written.value(section, key) == std::optional<QString>(expectedReading(value)),
+    checkInvariant(document.setValue(section, key, value), "a storable write is made");
+    const QByteArray after = document.text();
+    checkOneStretchChanged(text, after);
+    checkInvariant(document.value(section, key) == std::optional<QString>(expectedReading(value)),
                    "written value reads back");
-    IniText::Document again = written;
-    again.setValue(section, key, value);
-    checkInvariant(again.text() == after, "writing again changes nothing");
-
-    // Only one stretch changed, and it removed no line break: every other line is kept byte for byte.
-    qsizetype prefix = 0;
-    while (prefix < text.size() && prefix < after.size() && text[prefix] == after[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < text.size() - prefix && suffix < after.size() - prefix &&
-           text[text.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-        ++suffix;
-    checkInvariant(!text.mid(prefix, text.size() - prefix - suffix).contains('\n'), "no line break removed");
-    const qsizetype addedBreaks = after.count('\n') - text.count('\n');
-    checkInvariant(addedBreaks >= 0 && addedBreaks <= 3, "at most three line breaks added");
+    checkInvariant(document.setValue(section, key, value) && document.text() == after, "writing again changes nothing");
 
     // Every other value reads as before.
     const QList<std::pair<QString, QString>> pairs = comparedPairs(names, key);
-    const QString writtenSection = name(section);
-    const QString writtenKey = name(key);
+    const QStringView writtenSection = name(section);
+    const QStringView writtenKey = name(key);
     for (const auto &[otherSection, otherKey] : pairs) {
         if (name(otherSection).compare(writtenSection, Qt::CaseInsensitive) == 0 &&
             name(otherKey).compare(writtenKey, Qt::CaseInsensitive) == 0)
             continue;
-        checkInvariant(written.value(otherSection, otherKey) == before.value(otherSection, otherKey),
+        checkInvariant(document.value(otherSection, otherKey) == before.value(otherSection, otherKey),
                        "other values unchanged");
     }
 
-    // One parsed text edited several times (values that grow, shrink, and new keys) gives what editing
-    // the text afresh each time gives, and reads as a fresh parse reads.
-    QByteArray afresh = after;
-    const QStringList values{value, QString(), value + value, QStringLiteral("x")};
-    for (qsizetype i = 1; i < values.size(); ++i) {
-        const QString &editedKey = i % 2 == 0 ? key : names.keys.at(i % names.keys.size());
+    // More edits of the same parse: values that grow and shrink in place, and new keys that add lines.
+    const QStringList values{QString(), value + value, QStringLiteral("x")};
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString &editedKey = i % 2 == 1 ? key : names.keys.at((i + 1) % names.keys.size());
+        if (!IniText::isStorable(section, editedKey))
+            continue;
+        const QByteArray previous = document.text();
         document.setValue(section, editedKey, values.at(i));
-        afresh = IniText::withValue(afresh, section, editedKey, values.at(i));
-        checkInvariant(document.text() == afresh, "edits of one parse match edits afresh");
+        checkOneStretchChanged(previous, document.text());
+        checkInvariant(document.value(section, editedKey) == std::optional<QString>(expectedReading(values.at(i))),
+                       "each edit reads back");
     }
-    const IniText::Document reparsed(afresh);
-    for (const qsizetype i : {1, 3}) {
-        const QString &editedKey = names.keys.at(i % names.keys.size());
-        checkInvariant(document.value(section, editedKey) == reparsed.value(section, editedKey),
-                       "reads after edits match a fresh parse");
-    }
-    for (const auto &[otherSection, otherKey] : pairs)
-        checkInvariant(document.value(otherSection, otherKey) == reparsed.value(otherSection, otherKey),
-                       "reads after edits match a fresh parse");
+
+    // The one fresh parse: the edited parse holds the index it gives, so reads the same everywhere.
+    checkInvariant(document == IniText::Document(document.text()), "edited parse matches a fresh one");
     return 0;
 }
