@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,28 +100,38 @@ InstanceLock::InstanceLock(Kind kind, const QString &resolvedSettingsPath, const
         return;
     const QString key = keyFor(resolvedSettingsPath);
     m_socketPath = QDir(folder).filePath(key + QStringLiteral(".socket"));
-    m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(key + QStringLiteral(".lock")));
-    // Stale only when its owner is gone, however old.
-    m_lock->setStaleLockTime(0);
+    m_lockPath = QDir(folder).filePath(key + QStringLiteral(".lock"));
     connect(&m_server, &QLocalServer::newConnection, this, &InstanceLock::serve);
 }
 
-InstanceLock::~InstanceLock() = default;
+InstanceLock::~InstanceLock()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
 
 std::optional<int> InstanceLock::claim()
 {
-    if (!m_lock)
+    if (m_lockPath.isEmpty())
         return std::nullopt;
-    if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError)
+    const QByteArray lockPath = QFile::encodeName(m_lockPath);
+    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (m_lockFd >= 0 && errno == EWOULDBLOCK)
             return giveWay();
-        qCWarning(lcDesktop) << "cannot take the lock for the settings file: another receiver on it is not"
-                                " kept away";
+        qCWarning(lcDesktop).noquote() << "cannot take the lock for the settings file:"
+                                       << QString::fromLocal8Bit(std::strerror(errno))
+                                       << "- another receiver on it is not kept away";
         return std::nullopt;
     }
-    // The lock is ours: a socket left there belongs to a receiver that has gone.
+    // Who holds it, for the message of a later start; a failure here costs only that message.
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+    if (::ftruncate(m_lockFd, 0) != 0 || ::pwrite(m_lockFd, pid.constData(), pid.size(), 0) != pid.size())
+        qCWarning(lcDesktop).noquote() << "cannot note this receiver in its lock file:"
+                                       << QString::fromLocal8Bit(std::strerror(errno));
+    // The lock is ours: a socket left there belongs to a receiver that has gone. The folder is this
+    // user's own and closed to others, so the socket needs no permissions of its own.
     QLocalServer::removeServer(m_socketPath);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(m_socketPath))
         qCWarning(lcDesktop).noquote() << "a second start cannot reach this receiver:"
                                        << LogText::escaped(m_server.errorString());
@@ -128,11 +140,10 @@ std::optional<int> InstanceLock::claim()
 
 std::optional<int> InstanceLock::giveWay()
 {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    m_lock->getLockInfo(&pid, &host, &application);
-    const QString holder = QStringLiteral("pid %1").arg(pid);
+    char noted[32] = {};
+    const ssize_t read = ::pread(m_lockFd, noted, sizeof noted - 1, 0);
+    const qint64 pid = read > 0 ? QByteArray(noted, read).trimmed().toLongLong() : 0;
+    const QString holder = pid > 0 ? QStringLiteral("pid %1").arg(pid) : QStringLiteral("pid unknown");
     const QString file = LogText::escaped(m_settingsPath);
 
     // Only a desktop start wants the window; a headless one only asks who is there. The first one may

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -13,7 +12,9 @@
 // One receiver per settings file. A lock file and a local socket in the user's runtime folder, both
 // named after a hash of the settings file's resolved path: the settings folder itself may be
 // read-only, and nothing is written there. The first receiver on a file holds the lock and listens
-// on the socket; a later desktop start asks it to show its window and ends.
+// on the socket; a later desktop start asks it to show its window and ends. The lock is an flock on
+// the file, which the kernel lets go however the process ends: no lock is ever stale, and taking it
+// waits for no disk.
 class InstanceLock : public QObject
 {
     Q_OBJECT
@@ -60,6 +61,7 @@ private:
     Kind m_kind;
     QString m_settingsPath;
     QString m_socketPath;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_lockPath;
+    int m_lockFd = -1;
     QLocalServer m_server;
 };
