@@ -27,8 +27,8 @@
 
 namespace {
 
-using CommandFrame::Fields;
-using CommandFrame::Outcome;
+using Fields = CommandFrame::Fields;
+using Outcome = CommandFrame::Outcome;
 
 constexpr std::size_t TrailerSize = 12;
 

@@ -39,8 +39,8 @@
 
 namespace {
 
-using CommandFrame::Fields;
-using CommandFrame::Outcome;
+using Fields = CommandFrame::Fields;
+using Outcome = CommandFrame::Outcome;
 
 constexpr std::size_t TrailerSize = 24;
 constexpr std::int64_t Span = 200LL * 365 * 24 * 3600; // the clock is kept within two centuries

@@ -10,8 +10,6 @@
 
 Q_LOGGING_CATEGORY(lcDesktop, "quorvantel.desktop", QtInfoMsg)
 
-namespace DesktopLog {
-
 namespace {
 
 QtMessageHandler qtWriter = nullptr;
@@ -47,10 +45,8 @@ void writeLine(QtMsgType type, const QMessageLogContext &context, const QString 
 
 } // namespace
 
-void installLineWriter()
+void DesktopLog::installLineWriter()
 {
     patternChosen = qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN");
     qtWriter = qInstallMessageHandler(writeLine);
 }
-
-} // namespace DesktopLog

@@ -9,15 +9,13 @@
 
 #include <csignal>
 
-namespace ReceiverProcess {
-
-void prepare()
+void ReceiverProcess::prepare()
 {
     std::signal(SIGPIPE, SIG_IGN);
     DesktopLog::installLineWriter();
 }
 
-void setVersion()
+void ReceiverProcess::setVersion()
 {
     // The program's name whatever its file is called: --version, the window class, screen readers.
     QCoreApplication::setApplicationName(QStringLiteral("Quorvantel"));
@@ -27,7 +25,7 @@ void setVersion()
                                                 .arg(QUORVANTEL_VERSION_PATCH));
 }
 
-int run(const std::function<void()> &startUp, const std::function<void()> &endProgram)
+int ReceiverProcess::run(const std::function<void()> &startUp, const std::function<void()> &endProgram)
 {
     const SignalWatch termination({SIGTERM, SIGINT, SIGHUP}, [&endProgram] {
         qCInfo(lcDesktop) << "termination signal received: ending";
@@ -38,5 +36,3 @@ int run(const std::function<void()> &startUp, const std::function<void()> &endPr
     qCInfo(lcDesktop) << "Quorvantel exiting with code" << exitCode;
     return exitCode;
 }
-
-} // namespace ReceiverProcess

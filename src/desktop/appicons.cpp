@@ -14,8 +14,6 @@
 #include <functional>
 #include <optional>
 
-namespace AppIcons {
-
 namespace {
 
 const QString Folder = QStringLiteral(":/quorvantel/icons");
@@ -109,21 +107,19 @@ public:
 
 } // namespace
 
-QIcon window()
+QIcon AppIcons::window()
 {
     return rendered(QStringLiteral("semaforo"));
 }
 
-QIcon tray()
+QIcon AppIcons::tray()
 {
     return rendered(QStringLiteral("semaforo-tray"));
 }
 
-QStyle *styleWithDeferredPictures()
+QStyle *AppIcons::styleWithDeferredPictures()
 {
     // A style of its own, made by name: the proxy takes ownership of it, and the application's own
     // style object goes once this one is set.
     return new DeferredPicturesStyle(QApplication::style()->name());
 }
-
-} // namespace AppIcons

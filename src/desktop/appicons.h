@@ -8,17 +8,19 @@
 class QStyle;
 
 // The program's pictures, from the resources built into the desktop library.
-namespace AppIcons {
+class AppIcons
+{
+public:
+    AppIcons() = delete;
 
-// The traffic light of the title bars and the task switcher.
-QIcon window();
-// Its square version with a light outline, for the notification area only.
-QIcon tray();
+    // The traffic light of the title bars and the task switcher.
+    static QIcon window();
+    // Its square version with a light outline, for the notification area only.
+    static QIcon tray();
 
-// The application's style, with the picture of the menu bar's overflow button read only when the
-// button is first drawn. The stock picture is read through an image reader that loads every image
-// plugin of the system first, about a millisecond at every start-up, for a button that shows only
-// when the menu bar is too narrow for its menus. Everything else is the style's own.
-QStyle *styleWithDeferredPictures();
-
-} // namespace AppIcons
+    // The application's style, with the picture of the menu bar's overflow button read only when the
+    // button is first drawn. The stock picture is read through an image reader that loads every image
+    // plugin of the system first, about a millisecond at every start-up, for a button that shows only
+    // when the menu bar is too narrow for its menus. Everything else is the style's own.
+    static QStyle *styleWithDeferredPictures();
+};

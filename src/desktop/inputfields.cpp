@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <iterator>
 
-namespace InputFields {
-
 namespace {
 
 bool isAsciiDigit(QChar c)
@@ -56,7 +54,7 @@ public:
                 pasteDigits(QClipboard::Clipboard);
                 return true;
             }
-            return dropsNumericKey(key->text(), key->modifiers());
+            return InputFields::dropsNumericKey(key->text(), key->modifiers());
         }
         case QEvent::ContextMenu:
             showContextMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
@@ -79,7 +77,7 @@ private:
         if (m_field->isReadOnly())
             return;
         // A clipboard without digits pastes nothing rather than only deleting the selection.
-        const QString digits = digitsOnly(QGuiApplication::clipboard()->text(mode));
+        const QString digits = InputFields::digitsOnly(QGuiApplication::clipboard()->text(mode));
         if (digits.isEmpty())
             return;
         startUndoStep();
@@ -134,7 +132,7 @@ private:
 
 } // namespace
 
-bool dropsNumericKey(const QString &text, Qt::KeyboardModifiers modifiers)
+bool InputFields::dropsNumericKey(const QString &text, Qt::KeyboardModifiers modifiers)
 {
     if (text.isEmpty() || allDigits(text))
         return false;
@@ -148,20 +146,20 @@ bool dropsNumericKey(const QString &text, Qt::KeyboardModifiers modifiers)
     return first.isPrint() || first.category() == QChar::Other_PrivateUse || first.isHighSurrogate();
 }
 
-QString digitsOnly(const QString &text)
+QString InputFields::digitsOnly(const QString &text)
 {
     QString digits;
     std::copy_if(text.cbegin(), text.cend(), std::back_inserter(digits), isAsciiDigit);
     return digits;
 }
 
-void keepToDigits(QLineEdit *field)
+void InputFields::keepToDigits(QLineEdit *field)
 {
     field->setValidator(new DigitsValidator(field));
     field->installEventFilter(new NumericFieldGuard(field));
 }
 
-QString enteredNumber(const QString &text, std::int64_t upperBound)
+QString InputFields::enteredNumber(const QString &text, std::int64_t upperBound)
 {
     QString result = text;
     // Each test reads the text afresh, as the corrections build on each other.
@@ -171,5 +169,3 @@ QString enteredNumber(const QString &text, std::int64_t upperBound)
         result = QStringLiteral("1");
     return result;
 }
-
-} // namespace InputFields

@@ -9,20 +9,22 @@
 
 // Message boxes are described by a text, a title and a style; every box of the program goes through
 // one ShowMessage function so that tests can answer it without a modal loop. Every box is kept on top.
-namespace Messages {
+class Messages
+{
+public:
+    Messages() = delete;
 
-enum class Style {
-    QuestionYesNo, // Yes/No buttons, question icon
-    InformationOk, // OK button, information icon
-    ErrorOk,       // OK button, critical icon
+    enum class Style {
+        QuestionYesNo, // Yes/No buttons, question icon
+        InformationOk, // OK button, information icon
+        ErrorOk,       // OK button, critical icon
+    };
+
+    enum class Answer {
+        Ok,
+        Yes,
+        No,
+    };
+
+    using ShowMessage = std::function<Answer(const QString &text, const QString &title, Style style)>;
 };
-
-enum class Answer {
-    Ok,
-    Yes,
-    No,
-};
-
-using ShowMessage = std::function<Answer(const QString &text, const QString &title, Style style)>;
-
-} // namespace Messages

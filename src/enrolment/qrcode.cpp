@@ -6,9 +6,7 @@
 
 #include <memory>
 
-namespace QrCode {
-
-std::optional<Matrix> encode(const QByteArray &data)
+std::optional<QrCode::Matrix> QrCode::encode(const QByteArray &data)
 {
     if (data.isEmpty() || data.contains('\0'))
         return std::nullopt; // the library takes a C string
@@ -25,7 +23,7 @@ std::optional<Matrix> encode(const QByteArray &data)
     return matrix;
 }
 
-QString terminalText(const Matrix &matrix, bool inverted, int quietZone)
+QString QrCode::terminalText(const Matrix &matrix, bool inverted, int quietZone)
 {
     // Index: upper module drawn (1) | lower module drawn (2).
     static constexpr char16_t Blocks[] = {u' ', u'\u2580', u'\u2584', u'\u2588'};
@@ -44,5 +42,3 @@ QString terminalText(const Matrix &matrix, bool inverted, int quietZone)
     }
     return text;
 }
-
-} // namespace QrCode

@@ -5,27 +5,26 @@
 
 #include <array>
 
-namespace CommandFrame {
 namespace {
 
 // The table must tile the frame exactly, up to the check digit.
 constexpr bool tilesTheFrame()
 {
     int next = 0;
-    for (const FieldLayout &field : FieldTable) {
+    for (const CommandFrame::FieldLayout &field : CommandFrame::FieldTable) {
         if (field.offset != next || field.width < 1 || field.width > 7)
             return false;
         next += field.width;
     }
-    return next == CheckDigitOffset;
+    return next == CommandFrame::CheckDigitOffset;
 }
 static_assert(tilesTheFrame());
 
-std::optional<std::int32_t> decodeField(const QString &text, const FieldLayout &layout)
+std::optional<std::int32_t> decodeField(const QString &text, const CommandFrame::FieldLayout &layout)
 {
     std::int32_t raw = 0;
     for (int i = layout.offset; i < layout.offset + layout.width; ++i) {
-        const int digit = hexDigitValue(text.at(i));
+        const int digit = CommandFrame::hexDigitValue(text.at(i));
         if (digit < 0)
             return std::nullopt;
         raw = raw * 16 + digit;
@@ -35,7 +34,7 @@ std::optional<std::int32_t> decodeField(const QString &text, const FieldLayout &
 
 } // namespace
 
-int hexDigitValue(QChar c)
+int CommandFrame::hexDigitValue(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -47,7 +46,7 @@ int hexDigitValue(QChar c)
     return -1;
 }
 
-std::optional<Decoded> decode(const QString &text)
+std::optional<CommandFrame::Decoded> CommandFrame::decode(const QString &text)
 {
     if (text.size() != Length)
         return std::nullopt;
@@ -62,7 +61,7 @@ std::optional<Decoded> decode(const QString &text)
     return decoded;
 }
 
-QChar checkDigitFor(const Fields &f)
+QChar CommandFrame::checkDigitFor(const Fields &f)
 {
     // The minute of day takes no part in the sum.
     const std::int64_t sum =
@@ -71,7 +70,7 @@ QChar checkDigitFor(const Fields &f)
     return QLatin1Char("0123456789ABCDEF"[digit]);
 }
 
-QString encode(const Fields &fields)
+QString CommandFrame::encode(const Fields &fields)
 {
     QString frame;
     frame.reserve(Length);
@@ -85,7 +84,7 @@ QString encode(const Fields &fields)
     return frame;
 }
 
-Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver)
+CommandFrame::Verdict CommandFrame::judge(const QString &text, int bytesTotal, const Receiver &receiver)
 {
     Verdict verdict;
     if (bytesTotal != Length) {
@@ -100,7 +99,8 @@ Verdict judge(const QString &text, int bytesTotal, const Receiver &receiver)
     return judgeDecoded(*decoded, receiver, receiver.nowMinute);
 }
 
-Verdict judgeDecoded(const Decoded &decoded, const Receiver &receiver, int nowMinute, std::int32_t lookAhead)
+CommandFrame::Verdict CommandFrame::judgeDecoded(const Decoded &decoded, const Receiver &receiver, int nowMinute,
+                                                 std::int32_t lookAhead)
 {
     Verdict verdict;
     const Fields &f = decoded.fields;
@@ -137,7 +137,7 @@ Verdict judgeDecoded(const Decoded &decoded, const Receiver &receiver, int nowMi
     return verdict;
 }
 
-const char *outcomeName(Outcome outcome)
+const char *CommandFrame::outcomeName(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::Accepted:
@@ -173,5 +173,3 @@ const char *outcomeName(Outcome outcome)
     }
     return "unknown";
 }
-
-} // namespace CommandFrame

@@ -11,8 +11,6 @@
 #include <array>
 #include <limits>
 
-namespace EnrolmentUri {
-
 namespace {
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
@@ -48,14 +46,14 @@ std::optional<std::int64_t> decimal(const QString &text)
     return value;
 }
 
-ParseResult failure(const QString &error)
+EnrolmentUri::ParseResult failure(const QString &error)
 {
     return {std::nullopt, error};
 }
 
 } // namespace
 
-QString toBase32(const QByteArray &bytes)
+QString EnrolmentUri::toBase32(const QByteArray &bytes)
 {
     QString text;
     text.reserve((bytes.size() * 8 + 4) / 5);
@@ -74,7 +72,7 @@ QString toBase32(const QByteArray &bytes)
     return text;
 }
 
-std::optional<QByteArray> fromBase32(const QString &text)
+std::optional<QByteArray> EnrolmentUri::fromBase32(const QString &text)
 {
     QByteArray bytes;
     unsigned buffer = 0;
@@ -113,7 +111,7 @@ std::optional<QByteArray> fromBase32(const QString &text)
     return bytes;
 }
 
-QString build(const Enrolment &e)
+QString EnrolmentUri::build(const Enrolment &e)
 {
     if (!inRange(e.port, PortRange) || !inRange(e.receiverNumber, ReceiverRange) || !inRange(e.remote, RemoteRange) ||
         !inRange(e.nextCode, CodeRange) || e.key.size() != KeyedFrame::KeyBytes)
@@ -134,7 +132,7 @@ QString build(const Enrolment &e)
     return url.toString(QUrl::FullyEncoded);
 }
 
-ParseResult parse(const QString &uri)
+EnrolmentUri::ParseResult EnrolmentUri::parse(const QString &uri)
 {
     const QUrl url(uri.trimmed(), QUrl::StrictMode);
     if (!url.isValid())
@@ -186,5 +184,3 @@ ParseResult parse(const QString &uri)
     e.key = *key;
     return {e, {}};
 }
-
-} // namespace EnrolmentUri

@@ -7,17 +7,15 @@
 
 #include <array>
 
-namespace KeyedFrame {
-
 namespace {
 
 constexpr std::int64_t MsecsPerMinute = 60 * 1000;
 
 // The MAC written after the frame, or nullopt when it is not 32 hexadecimal digits (either case).
-std::optional<std::array<std::uint8_t, MacBytes>> macOf(const QString &text)
+std::optional<std::array<std::uint8_t, KeyedFrame::MacBytes>> macOf(const QString &text)
 {
-    std::array<std::uint8_t, MacBytes> bytes{};
-    for (int i = 0; i < MacBytes; ++i) {
+    std::array<std::uint8_t, KeyedFrame::MacBytes> bytes{};
+    for (int i = 0; i < KeyedFrame::MacBytes; ++i) {
         const int high = CommandFrame::hexDigitValue(text.at(CommandFrame::Length + 2 * i));
         const int low = CommandFrame::hexDigitValue(text.at(CommandFrame::Length + 2 * i + 1));
         if (high < 0 || low < 0)
@@ -28,32 +26,32 @@ std::optional<std::array<std::uint8_t, MacBytes>> macOf(const QString &text)
 }
 
 // Every byte is compared, whatever differs first: the time taken tells nothing about the right MAC.
-bool equalInConstantTime(const std::array<std::uint8_t, MacBytes> &given, const QByteArray &computed)
+bool equalInConstantTime(const std::array<std::uint8_t, KeyedFrame::MacBytes> &given, const QByteArray &computed)
 {
-    if (computed.size() != MacBytes)
+    if (computed.size() != KeyedFrame::MacBytes)
         return false;
     unsigned difference = 0;
-    for (int i = 0; i < MacBytes; ++i)
+    for (int i = 0; i < KeyedFrame::MacBytes; ++i)
         difference |= given[static_cast<std::size_t>(i)] ^ static_cast<std::uint8_t>(computed.at(i));
     return difference == 0;
 }
 
 } // namespace
 
-std::int64_t absoluteMinuteOf(const QDateTime &moment)
+std::int64_t KeyedFrame::absoluteMinuteOf(const QDateTime &moment)
 {
     const std::int64_t msecs = moment.toMSecsSinceEpoch();
     // Rounded down before 1970 too.
     return msecs >= 0 ? msecs / MsecsPerMinute : -((-msecs + MsecsPerMinute - 1) / MsecsPerMinute);
 }
 
-int minuteOfDay(const QDateTime &moment)
+int KeyedFrame::minuteOfDay(const QDateTime &moment)
 {
     const QTime time = moment.time();
     return time.hour() * 60 + time.minute();
 }
 
-std::optional<std::int64_t> absoluteMinute(int frameMinute, int nowMinuteOfDay, std::int64_t nowUtcMinute)
+std::optional<std::int64_t> KeyedFrame::absoluteMinute(int frameMinute, int nowMinuteOfDay, std::int64_t nowUtcMinute)
 {
     const std::int64_t drift = std::int64_t{frameMinute} - nowMinuteOfDay;
     if (drift < -CommandFrame::TimeWindowMinutes || drift > CommandFrame::TimeWindowMinutes)
@@ -61,7 +59,7 @@ std::optional<std::int64_t> absoluteMinute(int frameMinute, int nowMinuteOfDay, 
     return nowUtcMinute + drift;
 }
 
-QByteArray macInput(QByteArrayView frame, std::int64_t absoluteMinute)
+QByteArray KeyedFrame::macInput(QByteArrayView frame, std::int64_t absoluteMinute)
 {
     QByteArray input;
     input.reserve(static_cast<qsizetype>(sizeof FormatTag) + frame.size() + 24);
@@ -72,22 +70,22 @@ QByteArray macInput(QByteArrayView frame, std::int64_t absoluteMinute)
     return input;
 }
 
-QByteArray mac(QByteArrayView key, QByteArrayView frame, std::int64_t absoluteMinute)
+QByteArray KeyedFrame::mac(QByteArrayView key, QByteArrayView frame, std::int64_t absoluteMinute)
 {
     return QMessageAuthenticationCode::hash(macInput(frame, absoluteMinute), key.toByteArray(),
                                             QCryptographicHash::Sha256)
         .left(MacBytes);
 }
 
-QString sign(QByteArrayView key, const QString &frame, std::int64_t absoluteMinute)
+QString KeyedFrame::sign(QByteArrayView key, const QString &frame, std::int64_t absoluteMinute)
 {
     return frame + QString::fromLatin1(mac(key, frame.toLatin1(), absoluteMinute).toHex());
 }
 
-CommandFrame::Verdict judge(const QString &text, int bytesTotal, const CommandFrame::Receiver &receiver,
-                            const KeyLookup &keyOf, std::int64_t nowUtcMinute)
+CommandFrame::Verdict KeyedFrame::judge(const QString &text, int bytesTotal, const CommandFrame::Receiver &receiver,
+                                        const KeyLookup &keyOf, std::int64_t nowUtcMinute)
 {
-    using CommandFrame::Outcome;
+    using Outcome = CommandFrame::Outcome;
     CommandFrame::Verdict verdict;
     const auto reject = [&verdict](Outcome outcome) {
         verdict.outcome = outcome;
@@ -129,5 +127,3 @@ CommandFrame::Verdict judge(const QString &text, int bytesTotal, const CommandFr
     checked.macVerified = true;
     return checked;
 }
-
-} // namespace KeyedFrame

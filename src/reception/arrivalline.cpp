@@ -6,8 +6,6 @@
 #include "frame/keyedframe.h"
 #include "settings/logtext.h"
 
-namespace ReceptionLog {
-
 namespace {
 
 void appendShown(QString &line, const QString &received)
@@ -38,8 +36,8 @@ QString lineStart(const QString &source, int bytesTotal)
 
 } // namespace
 
-QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::Verdict &verdict,
-                    const QString &received)
+QString ReceptionLog::arrivalLine(const QString &source, int bytesTotal, const CommandFrame::Verdict &verdict,
+                                  const QString &received)
 {
     QString line = lineStart(source, bytesTotal);
     if (verdict.accepted()) {
@@ -65,12 +63,10 @@ QString arrivalLine(const QString &source, int bytesTotal, const CommandFrame::V
     return line;
 }
 
-QString heldBackLine(const QString &source, int bytesTotal, const QString &received)
+QString ReceptionLog::heldBackLine(const QString &source, int bytesTotal, const QString &received)
 {
     QString line = lineStart(source, bytesTotal);
     line += u" bytes: refused unjudged, backing off - ";
     appendShown(line, received);
     return line;
 }
-
-} // namespace ReceptionLog

@@ -8,10 +8,12 @@
 class CommandSocket;
 
 // Starting to listen on the port that the port field holds.
-namespace Listener {
+class Listener
+{
+public:
+    Listener() = delete;
 
-// The local port from the text when it is a number (else the previous port stays), then listen.
-// Does nothing unless the socket is closed. True when the socket listens.
-bool startListening(CommandSocket &socket, const QString &portText);
-
-} // namespace Listener
+    // The local port from the text when it is a number (else the previous port stays), then listen.
+    // Does nothing unless the socket is closed. True when the socket listens.
+    static bool startListening(CommandSocket &socket, const QString &portText);
+};

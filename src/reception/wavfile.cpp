@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace WavFile {
-
 namespace {
 
 constexpr quint16 TagPcm = 1;
@@ -32,13 +30,13 @@ quint32 le32(const char *p)
     return qFromLittleEndian<quint32>(p);
 }
 
-Decoded failure(const QString &reason)
+WavFile::Decoded failure(const QString &reason)
 {
     return {std::nullopt, reason};
 }
 
 struct FmtResult {
-    std::optional<Format> format;
+    std::optional<WavFile::Format> format;
     QString error;
 };
 
@@ -61,20 +59,20 @@ FmtResult parseFmt(QByteArrayView chunk)
         tag = le16(p + 24);
     }
 
-    SampleFormat format = SampleFormat::Int16;
+    WavFile::SampleFormat format = WavFile::SampleFormat::Int16;
     if (tag == TagPcm) {
         switch (bits) {
         case 8:
-            format = SampleFormat::UInt8;
+            format = WavFile::SampleFormat::UInt8;
             break;
         case 16:
-            format = SampleFormat::Int16;
+            format = WavFile::SampleFormat::Int16;
             break;
         case 24:
-            format = SampleFormat::Int24;
+            format = WavFile::SampleFormat::Int24;
             break;
         case 32:
-            format = SampleFormat::Int32;
+            format = WavFile::SampleFormat::Int32;
             break;
         default:
             return {std::nullopt, QStringLiteral("unsupported PCM sample size (%1 bits)").arg(bits)};
@@ -82,7 +80,7 @@ FmtResult parseFmt(QByteArrayView chunk)
     } else if (tag == TagFloat) {
         if (bits != 32)
             return {std::nullopt, QStringLiteral("unsupported float sample size (%1 bits)").arg(bits)};
-        format = SampleFormat::Float32;
+        format = WavFile::SampleFormat::Float32;
     } else {
         return {std::nullopt, QStringLiteral("unsupported encoding (format tag %1)").arg(tag)};
     }
@@ -91,7 +89,7 @@ FmtResult parseFmt(QByteArrayView chunk)
         return {std::nullopt, QStringLiteral("unsupported channel count %1").arg(channels)};
     if (rate < 1 || rate > MaxSampleRate)
         return {std::nullopt, QStringLiteral("unsupported sample rate %1").arg(rate)};
-    const Format result{static_cast<int>(rate), channels, format};
+    const WavFile::Format result{static_cast<int>(rate), channels, format};
     if (blockAlign != result.bytesPerFrame())
         return {std::nullopt, QStringLiteral("block alignment %1 does not match %2 channels of %3 bits")
                                   .arg(blockAlign)
@@ -100,22 +98,22 @@ FmtResult parseFmt(QByteArrayView chunk)
     return {result, QString()};
 }
 
-double readSample(const char *p, SampleFormat format)
+double readSample(const char *p, WavFile::SampleFormat format)
 {
     switch (format) {
-    case SampleFormat::UInt8:
+    case WavFile::SampleFormat::UInt8:
         return (static_cast<quint8>(*p) - 128) / 128.0;
-    case SampleFormat::Int16:
+    case WavFile::SampleFormat::Int16:
         return qFromLittleEndian<qint16>(p) / 32768.0;
-    case SampleFormat::Int24: {
+    case WavFile::SampleFormat::Int24: {
         const qint32 value = static_cast<qint32>(static_cast<quint32>(static_cast<quint8>(p[0])) << 8 |
                                                  static_cast<quint32>(static_cast<quint8>(p[1])) << 16 |
                                                  static_cast<quint32>(static_cast<quint8>(p[2])) << 24);
         return (value >> 8) / 8388608.0;
     }
-    case SampleFormat::Int32:
+    case WavFile::SampleFormat::Int32:
         return qFromLittleEndian<qint32>(p) / 2147483648.0;
-    case SampleFormat::Float32: {
+    case WavFile::SampleFormat::Float32: {
         const float value = qFromLittleEndian<float>(p);
         return std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), -1.0, 1.0);
     }
@@ -124,27 +122,27 @@ double readSample(const char *p, SampleFormat format)
 }
 
 // value lies in -1..1; the largest positive integer stands for 1.
-void writeSample(char *p, SampleFormat format, double value)
+void writeSample(char *p, WavFile::SampleFormat format, double value)
 {
     const auto scaled = [value](double full) { return std::clamp(std::round(value * full), -full, full - 1); };
     switch (format) {
-    case SampleFormat::UInt8:
+    case WavFile::SampleFormat::UInt8:
         *p = static_cast<char>(static_cast<int>(scaled(128)) + 128);
         return;
-    case SampleFormat::Int16:
+    case WavFile::SampleFormat::Int16:
         qToLittleEndian(static_cast<qint16>(scaled(32768)), p);
         return;
-    case SampleFormat::Int24: {
+    case WavFile::SampleFormat::Int24: {
         const auto v = static_cast<quint32>(static_cast<qint32>(scaled(8388608)));
         p[0] = static_cast<char>(v & 0xFF);
         p[1] = static_cast<char>((v >> 8) & 0xFF);
         p[2] = static_cast<char>((v >> 16) & 0xFF);
         return;
     }
-    case SampleFormat::Int32:
+    case WavFile::SampleFormat::Int32:
         qToLittleEndian(static_cast<qint32>(scaled(2147483648.0)), p);
         return;
-    case SampleFormat::Float32:
+    case WavFile::SampleFormat::Float32:
         qToLittleEndian(static_cast<float>(value), p);
         return;
     }
@@ -152,7 +150,7 @@ void writeSample(char *p, SampleFormat format, double value)
 
 } // namespace
 
-int bytesPerSample(SampleFormat format)
+int WavFile::bytesPerSample(SampleFormat format)
 {
     switch (format) {
     case SampleFormat::UInt8:
@@ -169,7 +167,7 @@ int bytesPerSample(SampleFormat format)
     return 1;
 }
 
-Decoded decode(QByteArrayView file)
+WavFile::Decoded WavFile::decode(QByteArrayView file)
 {
     if (file.size() < 4 || std::memcmp(file.data(), "RIFF", 4) != 0)
         return failure(QStringLiteral("not a RIFF file"));
@@ -219,7 +217,7 @@ Decoded decode(QByteArrayView file)
     return {std::move(sound), QString()};
 }
 
-QByteArray convertSamples(QByteArrayView samples, SampleFormat from, SampleFormat to)
+QByteArray WavFile::convertSamples(QByteArrayView samples, SampleFormat from, SampleFormat to)
 {
     const qsizetype inSize = bytesPerSample(from);
     const qsizetype outSize = bytesPerSample(to);
@@ -231,5 +229,3 @@ QByteArray convertSamples(QByteArrayView samples, SampleFormat from, SampleForma
         writeSample(out.data() + i * outSize, to, readSample(samples.data() + i * inSize, from));
     return out;
 }
-
-} // namespace WavFile

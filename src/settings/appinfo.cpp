@@ -3,16 +3,12 @@
 
 #include "settings/appinfo.h"
 
-namespace AppInfo {
-
-QString versionText(int major, int minor, int revision)
+QString AppInfo::versionText(int major, int minor, int revision)
 {
     return QString::number(major) + QLatin1Char('.') + QString::number(minor) + QString::number(revision);
 }
 
-QString versionText()
+QString AppInfo::versionText()
 {
     return versionText(QUORVANTEL_VERSION_MAJOR, QUORVANTEL_VERSION_MINOR, QUORVANTEL_VERSION_PATCH);
 }
-
-} // namespace AppInfo

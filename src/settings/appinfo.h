@@ -6,18 +6,20 @@
 #include <QString>
 
 // Identity of the program as the user sees it: title, version text, copyright.
-namespace AppInfo {
+class AppInfo
+{
+public:
+    AppInfo() = delete;
 
-inline const QString Title = QStringLiteral("Quorvantel Rolling Code");
-inline const QString WindowCaption = QStringLiteral("Quorvantel");
-inline const QString Copyright = QStringLiteral("Copyright (C) 2026 Quorvantel");
-inline const QString ContactEMail = QStringLiteral("info@quorvantel.example");
+    static inline const QString Title = QStringLiteral("Quorvantel Rolling Code");
+    static inline const QString WindowCaption = QStringLiteral("Quorvantel");
+    static inline const QString Copyright = QStringLiteral("Copyright (C) 2026 Quorvantel");
+    static inline const QString ContactEMail = QStringLiteral("info@quorvantel.example");
 
-// Major, ".", minor and the revision written straight after the minor number: 1.0.0 gives "1.00",
-// 1.2.15 gives "1.215". Stored files and peers never see it; only the window, the tip and About do.
-QString versionText(int major, int minor, int revision);
+    // Major, ".", minor and the revision written straight after the minor number: 1.0.0 gives "1.00",
+    // 1.2.15 gives "1.215". Stored files and peers never see it; only the window, the tip and About do.
+    static QString versionText(int major, int minor, int revision);
 
-// The version of this build.
-QString versionText();
-
-} // namespace AppInfo
+    // The version of this build.
+    static QString versionText();
+};

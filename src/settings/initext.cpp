@@ -10,12 +10,10 @@
 #include <utility>
 #include <vector>
 
-namespace IniText {
-
 namespace {
 
-using Line = Document::Line;
-using LineKind = Document::LineKind;
+using Line = IniText::Document::Line;
+using LineKind = IniText::Document::LineKind;
 
 constexpr bool isBlank(char c)
 {
@@ -173,7 +171,7 @@ QByteArray storedValue(const QString &value)
 
 } // namespace
 
-QString cutToMaxLength(const QString &text)
+QString IniText::cutToMaxLength(const QString &text)
 {
     qsizetype units = 0;
     for (int characters = 0; units < text.size() && characters < MaxValueLength; ++characters) {
@@ -184,7 +182,7 @@ QString cutToMaxLength(const QString &text)
     return units == text.size() ? text : text.first(units);
 }
 
-bool isStorable(const QString &section, const QString &key)
+bool IniText::isStorable(const QString &section, const QString &key)
 {
     const QString sectionName = trimmed(section);
     const QString keyName = trimmed(key);
@@ -198,24 +196,25 @@ bool isStorable(const QString &section, const QString &key)
     return !keyName.startsWith(QLatin1Char('[')) && !keyName.startsWith(QLatin1Char(';'));
 }
 
-std::optional<QString> value(const QByteArray &fileText, const QString &section, const QString &key)
+std::optional<QString> IniText::value(const QByteArray &fileText, const QString &section, const QString &key)
 {
     return Document(fileText).value(section, key);
 }
 
-QByteArray withValue(const QByteArray &fileText, const QString &section, const QString &key, const QString &value)
+QByteArray IniText::withValue(const QByteArray &fileText, const QString &section, const QString &key,
+                              const QString &value)
 {
     Document document(fileText);
     document.setValue(section, key, value);
     return document.text();
 }
 
-Document::Document(QByteArray fileText) : m_text(std::move(fileText))
+IniText::Document::Document(QByteArray fileText) : m_text(std::move(fileText))
 {
     parse();
 }
 
-void Document::parse()
+void IniText::Document::parse()
 {
     m_lines.clear();
     m_sections.clear();
@@ -247,14 +246,14 @@ void Document::parse()
     }
 }
 
-const Document::Section *Document::findSection(const QString &section) const
+const IniText::Document::Section *IniText::Document::findSection(const QString &section) const
 {
     const LookupName name(section);
     const auto it = m_sections.find(name.name());
     return it == m_sections.end() ? nullptr : &it->second;
 }
 
-std::optional<QString> Document::value(const QString &section, const QString &key) const
+std::optional<QString> IniText::Document::value(const QString &section, const QString &key) const
 {
     const Section *found = findSection(section);
     if (!found)
@@ -270,7 +269,7 @@ std::optional<QString> Document::value(const QString &section, const QString &ke
     return cutToMaxLength(decoded(raw));
 }
 
-bool Document::setValue(const QString &section, const QString &key, const QString &value)
+bool IniText::Document::setValue(const QString &section, const QString &key, const QString &value)
 {
     if (!isStorable(section, key))
         return false;
@@ -318,5 +317,3 @@ bool Document::setValue(const QString &section, const QString &key, const QStrin
     parse();
     return true;
 }
-
-} // namespace IniText

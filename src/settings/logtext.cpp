@@ -2,9 +2,7 @@
 // Copyright (C) 2026 The Quorvantel developers
 #include "settings/logtext.h"
 
-namespace LogText {
-
-QString escaped(QStringView text)
+QString LogText::escaped(QStringView text)
 {
     static constexpr char16_t Hex[] = u"0123456789abcdef";
     QString shown;
@@ -27,5 +25,3 @@ QString escaped(QStringView text)
     }
     return shown;
 }
-
-} // namespace LogText

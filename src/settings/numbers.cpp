@@ -6,8 +6,6 @@
 #include <cmath>
 #include <limits>
 
-namespace Numbers {
-
 namespace {
 
 // ASCII only: other scripts' digits and spaces are not numbers here.
@@ -24,7 +22,7 @@ bool isDigit(QChar c)
 
 } // namespace
 
-std::optional<double> numericValue(const QString &text)
+std::optional<double> Numbers::numericValue(const QString &text)
 {
     // Blanks, an optional sign, digits with at most one point (at least one digit on either side of
     // it), an optional exponent with at least one digit, blanks. Read by hand: this runs on every
@@ -81,7 +79,7 @@ std::optional<double> numericValue(const QString &text)
     const double tiny = std::numeric_limits<double>::denorm_min();
     return negative ? -tiny : tiny;
 }
-std::int64_t leadingWholeNumber(const QString &text)
+std::int64_t Numbers::leadingWholeNumber(const QString &text)
 {
     constexpr std::int64_t Limit = Saturation;
     qsizetype i = 0;
@@ -100,5 +98,3 @@ std::int64_t leadingWholeNumber(const QString &text)
     }
     return negative ? -value : value;
 }
-
-} // namespace Numbers

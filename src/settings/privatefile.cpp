@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace PrivateFile {
-
 namespace {
 
 constexpr mode_t PrivateMode = S_IRUSR | S_IWUSR;
@@ -30,7 +28,8 @@ Opened openFolderOf(const QString &path)
 
 } // namespace
 
-Result replace(const SettingsFolder &folder, const QString &name, const QByteArray &data, const QString &ownerLike)
+PrivateFile::Result PrivateFile::replace(const SettingsFolder &folder, const QString &name, const QByteArray &data,
+                                         const QString &ownerLike)
 {
     SettingsFolder::FilePolicy policy;
     policy.mode = PrivateMode;
@@ -41,7 +40,7 @@ Result replace(const SettingsFolder &folder, const QString &name, const QByteArr
     return {true, written.error};
 }
 
-ReadResult read(const SettingsFolder &folder, const QString &name, qint64 maxSize)
+PrivateFile::ReadResult PrivateFile::read(const SettingsFolder &folder, const QString &name, qint64 maxSize)
 {
     ReadResult result;
     SettingsFolder::ReadResult read = folder.read(name);
@@ -68,7 +67,7 @@ ReadResult read(const SettingsFolder &folder, const QString &name, qint64 maxSiz
     return result;
 }
 
-Result replace(const QString &path, const QByteArray &data)
+PrivateFile::Result PrivateFile::replace(const QString &path, const QByteArray &data)
 {
     const QString folderPath = QFileInfo(path).absolutePath();
     if (!QFileInfo(folderPath).isDir() && !QDir().mkpath(folderPath))
@@ -81,12 +80,10 @@ Result replace(const QString &path, const QByteArray &data)
     return replace(opened.folder, opened.name, data);
 }
 
-ReadResult read(const QString &path, qint64 maxSize)
+PrivateFile::ReadResult PrivateFile::read(const QString &path, qint64 maxSize)
 {
     const Opened opened = openFolderOf(path);
     if (!opened.error.isEmpty())
         return {true, {}, opened.error};
     return read(opened.folder, opened.name, maxSize);
 }
-
-} // namespace PrivateFile

@@ -10,19 +10,17 @@
 #include <cmath>
 #include <limits>
 
-namespace ReceiverKeys {
-
 namespace {
 
-Entry receiver(const char *name, const char *defaultValue)
+ReceiverKeys::Entry receiver(const char *name, const char *defaultValue)
 {
-    return {SectionReceiver, QLatin1String(name), QLatin1String(defaultValue)};
+    return {ReceiverKeys::SectionReceiver, QLatin1String(name), QLatin1String(defaultValue)};
 }
 
-const std::array<Entry, 10> &table()
+const std::array<ReceiverKeys::Entry, 10> &table()
 {
     // In the order of Key.
-    static const std::array<Entry, 10> entries{
+    static const std::array<ReceiverKeys::Entry, 10> entries{
         receiver("Porta", "100"),
         receiver("ID_Dis", "1"),
         receiver("CHN1", ""),
@@ -39,39 +37,39 @@ const std::array<Entry, 10> &table()
 
 } // namespace
 
-const Entry &entry(Key key)
+const ReceiverKeys::Entry &ReceiverKeys::entry(Key key)
 {
     return table().at(static_cast<std::size_t>(key));
 }
 
-Key channelKey(int index)
+ReceiverKeys::Key ReceiverKeys::channelKey(int index)
 {
     return static_cast<Key>(static_cast<int>(Key::Channel1) + qBound(0, index, 3));
 }
 
-QString read(const SettingsFile &file, Key key)
+QString ReceiverKeys::read(const SettingsFile &file, Key key)
 {
     const Entry &e = entry(key);
     return file.value(e.section, e.name, e.defaultValue).trimmed();
 }
 
-bool write(SettingsFile &file, Key key, const QString &value)
+bool ReceiverKeys::write(SettingsFile &file, Key key, const QString &value)
 {
     const Entry &e = entry(key);
     return file.setValue(e.section, e.name, value);
 }
 
-QString remoteKey(int remoteNumber)
+QString ReceiverKeys::remoteKey(int remoteNumber)
 {
     return QStringLiteral("%1").arg(remoteNumber, 3, 10, QLatin1Char('0'));
 }
 
-bool readsAsEnabled(const QString &value)
+bool ReceiverKeys::readsAsEnabled(const QString &value)
 {
     return value != QLatin1String("0");
 }
 
-std::int32_t rollingCodeReading(const QString &value, std::int32_t previous)
+std::int32_t ReceiverKeys::rollingCodeReading(const QString &value, std::int32_t previous)
 {
     const auto number = Numbers::numericValue(value);
     if (!number)
@@ -82,12 +80,12 @@ std::int32_t rollingCodeReading(const QString &value, std::int32_t previous)
     return static_cast<std::int32_t>(floored);
 }
 
-std::int64_t receiverNumberFromText(const QString &text)
+std::int64_t ReceiverKeys::receiverNumberFromText(const QString &text)
 {
     return Numbers::leadingWholeNumber(text);
 }
 
-std::optional<std::int32_t> portFromText(const QString &text)
+std::optional<std::int32_t> ReceiverKeys::portFromText(const QString &text)
 {
     const auto value = Numbers::numericValue(text);
     if (!value)
@@ -98,7 +96,7 @@ std::optional<std::int32_t> portFromText(const QString &text)
     return static_cast<std::int32_t>(rounded);
 }
 
-QString correctedPortText(const QString &text)
+QString ReceiverKeys::correctedPortText(const QString &text)
 {
     QString result = text;
     if (!Numbers::numericValue(result))
@@ -120,14 +118,12 @@ int boundedWholeNumber(const QString &text, int max)
 
 } // namespace
 
-int idleTimeoutFromText(const QString &text)
+int ReceiverKeys::idleTimeoutFromText(const QString &text)
 {
     return boundedWholeNumber(text, MaxIdleTimeoutSeconds);
 }
 
-int refusalLimitFromText(const QString &text)
+int ReceiverKeys::refusalLimitFromText(const QString &text)
 {
     return boundedWholeNumber(text, MaxRefusalsPerMinute);
 }
-
-} // namespace ReceiverKeys

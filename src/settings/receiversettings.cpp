@@ -44,7 +44,7 @@ QString ReceiverSettings::defaultPath()
 ReceiverConfiguration
 ReceiverSettings::load(const std::array<std::int32_t, ReceiverKeys::RemoteCount> &previousCodes) const
 {
-    using ReceiverKeys::Key;
+    using Key = ReceiverKeys::Key;
     const SettingsFile settings(path());
     const auto setting = [&settings](Key key) { return ReceiverKeys::read(settings, key); };
     ReceiverConfiguration configuration;
@@ -69,7 +69,7 @@ ReceiverSettings::loadRemotes(const std::array<std::int32_t, ReceiverKeys::Remot
 
 bool ReceiverSettings::saveConfiguration(const ReceiverConfiguration &configuration)
 {
-    using ReceiverKeys::Key;
+    using Key = ReceiverKeys::Key;
     SettingsFile settings(path());
     ReceiverKeys::write(settings, Key::Port, configuration.port);
     for (int n = 0; n < 4; ++n)

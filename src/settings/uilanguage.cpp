@@ -7,8 +7,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace UiLanguage {
-
 namespace {
 
 // "en_US.UTF-8@euro" -> "en_US"; anything that is not a plain language tag gives nothing.
@@ -40,7 +38,7 @@ bool loadQtTexts(const QString &language)
 
 } // namespace
 
-QStringList requested(const std::function<QString(const char *)> &environment)
+QStringList UiLanguage::requested(const std::function<QString(const char *)> &environment)
 {
     QString locale;
     for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -63,12 +61,12 @@ QStringList requested(const std::function<QString(const char *)> &environment)
     return languages;
 }
 
-QStringList requested()
+QStringList UiLanguage::requested()
 {
     return requested([](const char *name) { return qEnvironmentVariable(name); });
 }
 
-QString install(const QString &catalogue, const QString &sourceLanguage)
+QString UiLanguage::install(const QString &catalogue, const QString &sourceLanguage)
 {
     for (const QString &language : requested()) {
         if (language.section(QLatin1Char('_'), 0, 0) == sourceLanguage)
@@ -87,5 +85,3 @@ QString install(const QString &catalogue, const QString &sourceLanguage)
     loadQtTexts(sourceLanguage);
     return sourceLanguage;
 }
-
-} // namespace UiLanguage

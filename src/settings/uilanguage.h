@@ -10,19 +10,21 @@
 class QCoreApplication;
 
 // The language a program speaks follows the desktop's, as gettext programs choose it.
-namespace UiLanguage {
+class UiLanguage
+{
+public:
+    UiLanguage() = delete;
 
-// The languages asked for, most wanted first: LANGUAGE's colon list, then the locale of messages
-// (LC_ALL, else LC_MESSAGES, else LANG), each without encoding and modifier ("en_US.UTF-8" gives
-// "en_US"). A C or POSIX locale asks for none, and then LANGUAGE does not count either.
-QStringList requested(const std::function<QString(const char *)> &environment);
-QStringList requested(); // from this process's environment
+    // The languages asked for, most wanted first: LANGUAGE's colon list, then the locale of messages
+    // (LC_ALL, else LC_MESSAGES, else LANG), each without encoding and modifier ("en_US.UTF-8" gives
+    // "en_US"). A C or POSIX locale asks for none, and then LANGUAGE does not count either.
+    static QStringList requested(const std::function<QString(const char *)> &environment);
+    static QStringList requested(); // from this process's environment
 
-// Installs on the application the translation ":/i18n/<catalogue>_<language>.qm" for the first
-// requested language that has one, with Qt's own texts in that language (qtbase from Qt's
-// translations folder). A requested language that is the source language, or no match at all,
-// keeps the source texts; then Qt's own texts follow the source language. Returns the language
-// chosen (sourceLanguage when no translation was installed).
-QString install(const QString &catalogue, const QString &sourceLanguage);
-
-} // namespace UiLanguage
+    // Installs on the application the translation ":/i18n/<catalogue>_<language>.qm" for the first
+    // requested language that has one, with Qt's own texts in that language (qtbase from Qt's
+    // translations folder). A requested language that is the source language, or no match at all,
+    // keeps the source texts; then Qt's own texts follow the source language. Returns the language
+    // chosen (sourceLanguage when no translation was installed).
+    static QString install(const QString &catalogue, const QString &sourceLanguage);
+};

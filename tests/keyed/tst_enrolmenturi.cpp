@@ -8,7 +8,7 @@
 
 #include <limits>
 
-using EnrolmentUri::Enrolment;
+using Enrolment = EnrolmentUri::Enrolment;
 
 Q_DECLARE_METATYPE(EnrolmentUri::Enrolment)
 

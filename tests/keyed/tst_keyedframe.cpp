@@ -10,17 +10,16 @@
 #include <array>
 #include <optional>
 
-using CommandFrame::Fields;
-using CommandFrame::Outcome;
+using Fields = CommandFrame::Fields;
+using Outcome = CommandFrame::Outcome;
 
 Q_DECLARE_METATYPE(CommandFrame::Outcome)
 
-namespace CommandFrame {
+// Found by argument-dependent lookup, for QCOMPARE's messages.
 char *toString(Outcome outcome)
 {
-    return qstrdup(outcomeName(outcome));
+    return qstrdup(CommandFrame::outcomeName(outcome));
 }
-} // namespace CommandFrame
 
 namespace {
 

@@ -10,17 +10,16 @@
 #include <set>
 #include <vector>
 
-using CommandFrame::Fields;
-using CommandFrame::Outcome;
+using Fields = CommandFrame::Fields;
+using Outcome = CommandFrame::Outcome;
 
 Q_DECLARE_METATYPE(CommandFrame::Outcome)
 Q_DECLARE_METATYPE(CommandFrame::Fields)
 
-namespace CommandFrame {
-// Readable failures from QCOMPARE.
+// Readable failures from QCOMPARE, found by argument-dependent lookup.
 char *toString(Outcome outcome)
 {
-    return qstrdup(outcomeName(outcome));
+    return qstrdup(CommandFrame::outcomeName(outcome));
 }
 char *toString(const Fields &f)
 {
@@ -34,7 +33,6 @@ char *toString(const Fields &f)
                        .toUtf8()
                        .constData());
 }
-} // namespace CommandFrame
 
 namespace {
 

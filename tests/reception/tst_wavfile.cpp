@@ -6,7 +6,7 @@
 #include <QtEndian>
 #include <QtTest>
 
-using WavFile::SampleFormat;
+using SampleFormat = WavFile::SampleFormat;
 
 namespace {
 

@@ -151,7 +151,7 @@ void TestSettingsFile::keyTableDefaults_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("defaultValue");
-    using ReceiverKeys::Key;
+    using Key = ReceiverKeys::Key;
     QTest::newRow("Porta") << int(Key::Port) << QStringLiteral("Porta") << QStringLiteral("100");
     QTest::newRow("ID_Dis") << int(Key::ReceiverNumber) << QStringLiteral("ID_Dis") << QStringLiteral("1");
     QTest::newRow("CHN1") << int(Key::Channel1) << QStringLiteral("CHN1") << QString();

@@ -9,8 +9,8 @@
 
 #include <QTest>
 
-using CommandFrame::Fields;
-using CommandFrame::Outcome;
+using Fields = CommandFrame::Fields;
+using Outcome = CommandFrame::Outcome;
 using TxCore::Command;
 
 Q_DECLARE_METATYPE(CommandFrame::Outcome)

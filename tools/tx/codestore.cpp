@@ -9,26 +9,24 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace CodeStore {
-
-QString filePath(const QString &configFolder)
+QString CodeStore::filePath(const QString &configFolder)
 {
     return QDir(configFolder).filePath(FileName);
 }
 
-QString section(std::int32_t receiverNumber)
+QString CodeStore::section(std::int32_t receiverNumber)
 {
     return QStringLiteral("Receiver %1").arg(receiverNumber);
 }
 
-std::int32_t nextCode(const QString &file, std::int32_t receiverNumber, int remote)
+std::int32_t CodeStore::nextCode(const QString &file, std::int32_t receiverNumber, int remote)
 {
     const QString value = SettingsFile(file).value(section(receiverNumber), ReceiverKeys::remoteKey(remote),
                                                    ReceiverKeys::RollingCodeDefault);
     return ReceiverKeys::rollingCodeReading(value, 1);
 }
 
-bool setNextCode(const QString &file, std::int32_t receiverNumber, int remote, std::int64_t code)
+bool CodeStore::setNextCode(const QString &file, std::int32_t receiverNumber, int remote, std::int64_t code)
 {
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
@@ -36,5 +34,3 @@ bool setNextCode(const QString &file, std::int32_t receiverNumber, int remote, s
     return settings.setValue(section(receiverNumber), ReceiverKeys::remoteKey(remote), QString::number(code)) &&
            settings.commit();
 }
-
-} // namespace CodeStore

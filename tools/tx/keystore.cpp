@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace KeyStore {
-
 namespace {
 
 const QByteArray Header = QByteArrayLiteral(
@@ -32,7 +30,7 @@ std::optional<std::int64_t> decimal(const QByteArray &text, std::int64_t low, st
     return value;
 }
 
-std::optional<Entry> entryOf(const QByteArray &line)
+std::optional<KeyStore::Entry> entryOf(const QByteArray &line)
 {
     const QList<QByteArray> words = line.simplified().split(' ');
     if (words.size() != 5)
@@ -44,18 +42,18 @@ std::optional<Entry> entryOf(const QByteArray &line)
     const QByteArray key = QByteArray::fromHex(hex);
     if (!receiver || !remote || !port || key.size() != KeyedFrame::KeyBytes || key.toHex() != hex.toLower())
         return std::nullopt;
-    return Entry{static_cast<std::int32_t>(*receiver), static_cast<int>(*remote), QString::fromUtf8(words.at(2)),
-                 static_cast<int>(*port), key};
+    return KeyStore::Entry{static_cast<std::int32_t>(*receiver), static_cast<int>(*remote),
+                           QString::fromUtf8(words.at(2)), static_cast<int>(*port), key};
 }
 
 } // namespace
 
-QString filePath(const QString &configFolder)
+QString KeyStore::filePath(const QString &configFolder)
 {
     return QDir(configFolder).filePath(FileName);
 }
 
-std::optional<Entry> LoadResult::find(std::int32_t receiverNumber, int remote) const
+std::optional<KeyStore::Entry> KeyStore::LoadResult::find(std::int32_t receiverNumber, int remote) const
 {
     for (const Entry &entry : entries) {
         if (entry.receiverNumber == receiverNumber && entry.remote == remote)
@@ -64,7 +62,7 @@ std::optional<Entry> LoadResult::find(std::int32_t receiverNumber, int remote) c
     return std::nullopt;
 }
 
-LoadResult load(const QString &file)
+KeyStore::LoadResult KeyStore::load(const QString &file)
 {
     const PrivateFile::ReadResult read = PrivateFile::read(file);
     if (!read.error.isEmpty())
@@ -87,7 +85,7 @@ LoadResult load(const QString &file)
     return result;
 }
 
-QString store(const QString &file, const Entry &entry)
+QString KeyStore::store(const QString &file, const Entry &entry)
 {
     LoadResult stored = load(file);
     if (!stored.ok())
@@ -109,5 +107,3 @@ QString store(const QString &file, const Entry &entry)
     const PrivateFile::Result written = PrivateFile::replace(file, text);
     return written ? QString() : QCoreApplication::translate("TxCore", "cannot write %1: %2").arg(file, written.error);
 }
-
-} // namespace KeyStore

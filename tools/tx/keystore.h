@@ -16,35 +16,37 @@
 //
 // Blank lines and lines starting with "#" are ignored; any other malformed line makes the whole file
 // unusable, so that a remote with a key never sends plain frames by mistake.
-namespace KeyStore {
+class KeyStore
+{
+public:
+    KeyStore() = delete;
 
-inline const QString FileName = QStringLiteral("quorvantel-tx.keys");
+    static inline const QString FileName = QStringLiteral("quorvantel-tx.keys");
 
-// The store inside a configuration folder.
-QString filePath(const QString &configFolder);
+    // The store inside a configuration folder.
+    static QString filePath(const QString &configFolder);
 
-struct Entry {
-    std::int32_t receiverNumber = 0;
-    int remote = 0;
-    QString host;
-    int port = 0;
-    QByteArray key;
+    struct Entry {
+        std::int32_t receiverNumber = 0;
+        int remote = 0;
+        QString host;
+        int port = 0;
+        QByteArray key;
 
-    friend bool operator==(const Entry &, const Entry &) = default;
+        friend bool operator==(const Entry &, const Entry &) = default;
+    };
+
+    struct LoadResult {
+        QList<Entry> entries;
+        QString error; // why the file cannot be used, never repeating a key; empty when read (or missing)
+
+        bool ok() const { return error.isEmpty(); }
+        std::optional<Entry> find(std::int32_t receiverNumber, int remote) const;
+    };
+
+    static LoadResult load(const QString &file);
+
+    // Adds the entry, or replaces the one of the same receiver number and remote; the folder and the file
+    // are made as needed. Empty when stored, else the reason. A store that cannot be read is not written over.
+    static QString store(const QString &file, const Entry &entry);
 };
-
-struct LoadResult {
-    QList<Entry> entries;
-    QString error; // why the file cannot be used, never repeating a key; empty when read (or missing)
-
-    bool ok() const { return error.isEmpty(); }
-    std::optional<Entry> find(std::int32_t receiverNumber, int remote) const;
-};
-
-LoadResult load(const QString &file);
-
-// Adds the entry, or replaces the one of the same receiver number and remote; the folder and the file
-// are made as needed. Empty when stored, else the reason. A store that cannot be read is not written over.
-QString store(const QString &file, const Entry &entry);
-
-} // namespace KeyStore

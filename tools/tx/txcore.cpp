@@ -274,7 +274,7 @@ ParseResult failure(const QString &error)
 
 QString fieldNote(const CommandFrame::Fields &f, std::int32_t CommandFrame::Fields::*field)
 {
-    using CommandFrame::Fields;
+    using Fields = CommandFrame::Fields;
     if (field == &Fields::remoteIndex)
         return f.remoteIndex < 1 || f.remoteIndex > MaxRemote ? QStringLiteral("  (outside 1..128)") : QString();
     if (field == &Fields::channel)
@@ -609,16 +609,15 @@ QString clockText(int minuteOfDay)
 
 Explanation explain(const Arguments &arguments, const QDateTime &clock)
 {
-    using namespace CommandFrame;
     const QString &frame = arguments.frame;
-    const auto decoded = decode(frame.left(Length));
+    const auto decoded = CommandFrame::decode(frame.left(CommandFrame::Length));
     if (!decoded || frameProblem(frame).size())
-        return {QCoreApplication::translate("TxCore", "malformed frame\n"), Outcome::NotHexadecimal};
-    const Fields &f = decoded->fields;
+        return {QCoreApplication::translate("TxCore", "malformed frame\n"), CommandFrame::Outcome::NotHexadecimal};
+    const CommandFrame::Fields &f = decoded->fields;
     const bool keyed = frame.size() == KeyedFrame::Length;
     const QDateTime now = clockOf(arguments, clock);
 
-    Receiver receiver;
+    CommandFrame::Receiver receiver;
     receiver.receiverNumber = arguments.receiver.value_or(f.receiverNumber);
     const bool enabled = !arguments.disabled;
     receiver.isEnabled = [enabled](int) { return enabled; };
@@ -627,7 +626,7 @@ Explanation explain(const Arguments &arguments, const QDateTime &clock)
     receiver.nowMinute = KeyedFrame::minuteOfDay(now);
     const std::int64_t nowUtcMinute = KeyedFrame::absoluteMinuteOf(now);
     const QByteArray key = arguments.key;
-    const Verdict verdict = KeyedFrame::judge(
+    const CommandFrame::Verdict verdict = KeyedFrame::judge(
         frame, static_cast<int>(frame.size()), receiver, [&key](int) { return key; }, nowUtcMinute);
 
     const auto line = [](const QString &label, const QString &rest) {
@@ -636,11 +635,11 @@ Explanation explain(const Arguments &arguments, const QDateTime &clock)
 
     QString text = line(QStringLiteral("frame"), frame);
     text += line(QStringLiteral("field"), QStringLiteral("raw    decoded"));
-    for (const FieldLayout &field : FieldTable) {
+    for (const CommandFrame::FieldLayout &field : CommandFrame::FieldTable) {
         text += line(QLatin1String(field.name), frame.mid(field.offset, field.width).leftJustified(7) +
                                                     QString::number(f.*field.member) + fieldNote(f, field.member));
     }
-    const QChar expectedDigit = checkDigitFor(f);
+    const QChar expectedDigit = CommandFrame::checkDigitFor(f);
     text += line(QStringLiteral("check digit"),
                  QString(decoded->checkDigit).leftJustified(7) +
                      QStringLiteral("expected %1%2")
@@ -657,8 +656,9 @@ Explanation explain(const Arguments &arguments, const QDateTime &clock)
             check = QStringLiteral("right");
         else
             check = QStringLiteral("expected %1")
-                        .arg(QString::fromLatin1(KeyedFrame::mac(key, frame.left(Length).toLatin1(), *madeAt).toHex()));
-        text += line(QStringLiteral("MAC"), frame.mid(Length) + QStringLiteral("  ") + check);
+                        .arg(QString::fromLatin1(
+                            KeyedFrame::mac(key, frame.left(CommandFrame::Length).toLatin1(), *madeAt).toHex()));
+        text += line(QStringLiteral("MAC"), frame.mid(CommandFrame::Length) + QStringLiteral("  ") + check);
         if (madeAt) {
             text += line(QStringLiteral("made at"), QStringLiteral("minute %1 (%2 UTC)")
                                                         .arg(*madeAt)
@@ -679,9 +679,10 @@ Explanation explain(const Arguments &arguments, const QDateTime &clock)
                                               .arg(arguments.expected ? QString() : fromFrame)
                                               .arg(clockShown)
                                               .arg(arguments.nowMinute ? QString() : QStringLiteral(" (now)")));
-    QString outcome = verdict.accepted()
-                          ? QStringLiteral("accepted, the receiver then expects code %1").arg(verdict.nextCode)
-                          : QStringLiteral("refused: %1").arg(QLatin1String(outcomeName(verdict.outcome)));
+    QString outcome =
+        verdict.accepted()
+            ? QStringLiteral("accepted, the receiver then expects code %1").arg(verdict.nextCode)
+            : QStringLiteral("refused: %1").arg(QLatin1String(CommandFrame::outcomeName(verdict.outcome)));
     if (!verdict.accepted() && verdict.macVerified)
         outcome += QStringLiteral(" (the MAC is right)");
     text += line(QStringLiteral("verdict"), outcome);
