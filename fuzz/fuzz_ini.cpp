@@ -8,6 +8,7 @@
 #include "settings/initext.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -87,14 +88,18 @@ Names namesIn(const QByteArray &text)
         qsizetype end = text.indexOf('\n', begin);
         if (end < 0)
             end = text.size();
-        const QByteArray body = trimBlanks(text.sliced(begin, end - begin));
+        QByteArrayView body(text.constData() + begin, end - begin);
         begin = end + 1;
+        while (!body.isEmpty() && blank(body.front()))
+            body = body.sliced(1);
+        if (names.sections.size() >= 12 && names.keys.size() >= 12 && names.pairs.size() >= 24)
+            break; // every name it keeps is found: the rest of a long text costs nothing more
         if (body.startsWith('[') && body.contains(']')) {
-            current = fromUtf8(body.mid(1, body.indexOf(']') - 1));
+            current = fromUtf8(body.sliced(1, body.indexOf(']') - 1).toByteArray());
             if (names.sections.size() < 12)
                 names.sections.append(current);
-        } else if (body.contains('=')) {
-            const QString key = fromUtf8(body.left(body.indexOf('=')));
+        } else if (body.contains('=') && (names.keys.size() < 12 || names.pairs.size() < 24)) {
+            const QString key = fromUtf8(body.first(body.indexOf('=')).toByteArray());
             if (names.keys.size() < 12)
                 names.keys.append(key);
             if (names.pairs.size() < 24)

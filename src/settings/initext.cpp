@@ -218,8 +218,12 @@ void IniText::Document::parse()
 {
     m_lines.clear();
     m_sections.clear();
+    parseFrom(m_text.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+}
+
+void IniText::Document::parseFrom(qsizetype begin)
+{
     Section *current = nullptr; // the section whose keys the lines belong to; none for a duplicate
-    qsizetype begin = m_text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (begin < m_text.size()) {
         const qsizetype lf = m_text.indexOf('\n', begin);
         const qsizetype next = lf < 0 ? m_text.size() : lf + 1;
@@ -279,10 +283,17 @@ bool IniText::Document::setValue(const QString &section, const QString &key, con
 
     const Section *found = findSection(section);
     if (!found) {
-        if (!m_text.isEmpty() && !m_text.endsWith('\n'))
+        // A new section at the end: only the lines added need reading, unless the last line had no
+        // break and the one added changes how it reads.
+        const qsizetype oldSize = m_text.size();
+        const bool ended = m_text.isEmpty() || m_text.endsWith('\n');
+        if (!ended)
             m_text += lineBreak;
         m_text += '[' + trimmed(section).toUtf8() + ']' + lineBreak + keyLine;
-        parse();
+        if (ended)
+            parseFrom(oldSize);
+        else
+            parse();
         return true;
     }
 
@@ -309,11 +320,41 @@ bool IniText::Document::setValue(const QString &section, const QString &key, con
 
     // After the section's last key line (its header when it has none), so that blank lines and
     // comments that lead into the next section stay in front of it.
-    const Line &line = m_lines[found->lastKey];
-    if (line.next == line.end) // the last line of a file without a final line break
+    const std::size_t after = found->lastKey;
+    if (m_lines[after].next == m_lines[after].end) { // the last line of a file without a final line break
         m_text += lineBreak + keyLine;
-    else
-        m_text.insert(line.next, keyLine);
-    parse();
+        parse();
+        return true;
+    }
+    // The index takes the new line as a fresh parse would: the lines after it move by its length and
+    // by one place.
+    const qsizetype begin = m_lines[after].next;
+    const qsizetype size = keyLine.size();
+    const QByteArray keyName = trimmed(key).toUtf8();
+    m_text.insert(begin, keyLine);
+    const std::size_t at = after + 1;
+    for (std::size_t i = at; i < m_lines.size(); ++i) {
+        Line &moved = m_lines[i];
+        moved.begin += size;
+        moved.end += size;
+        moved.next += size;
+        if (moved.kind == LineKind::Key)
+            moved.valueBegin += size;
+    }
+    m_lines.insert(m_lines.begin() + std::ptrdiff_t(at), Line{begin, begin + size - lineBreak.size(), begin + size,
+                                                              LineKind::Key, begin + keyName.size() + 1});
+    for (auto &[sectionName, entry] : m_sections) {
+        if (entry.header >= at)
+            ++entry.header;
+        if (entry.lastKey >= at)
+            ++entry.lastKey;
+        for (auto line = entry.keys.begin(); line != entry.keys.end(); ++line) {
+            if (*line >= at)
+                ++*line;
+        }
+    }
+    Section &target = m_sections.find(LookupName(section).name())->second;
+    target.keys.insert(foldedName(QByteArrayView(keyName)), at);
+    target.lastKey = at;
     return true;
 }

@@ -58,7 +58,8 @@ public:
 
     // The text of a whole file parsed once, for many reads and edits: value() and withValue() above on
     // one text, without parsing it again for every name. Reads look names up in an index; an edit that
-    // replaces a value in place shifts the lines after it, one that adds a line parses the text again.
+    // replaces a value in place shifts the lines after it, one that adds a line also moves them one place
+    // on in the index; only a line added after a last line without a break makes it parse the text again.
     class Document
     {
     public:
@@ -93,6 +94,7 @@ public:
         };
 
         void parse();
+        void parseFrom(qsizetype begin); // the lines from begin on, added to the index
         const Section *findSection(const QString &section) const;
 
         QByteArray m_text;

@@ -237,6 +237,10 @@ void TestIniText::severalChangesAmongBlankLines()
     QCOMPARE(document.value(u"B"_s, u"m"_s), std::optional<QString>(u"33"_s));
     QVERIFY(document == IniText::Document(document.text()));
     QVERIFY(!(document == IniText::Document(document.text() + "[C]\n")));
+    // Lines added to a section and a new section leave the index as a fresh parse builds it.
+    QVERIFY(document.setValue(u"C"_s, u"p"_s, u"5"_s));
+    QVERIFY(document.setValue(u"a"_s, u"q"_s, u"6"_s));
+    QVERIFY(document == IniText::Document(document.text()));
 }
 
 void TestIniText::writtenValueReadsBack_data()
