@@ -344,10 +344,11 @@ bool IniText::Document::setValue(const QString &section, const QString &key, con
     m_lines.insert(m_lines.begin() + std::ptrdiff_t(at), Line{begin, begin + size - lineBreak.size(), begin + size,
                                                               LineKind::Key, begin + keyName.size() + 1});
     for (auto &[sectionName, entry] : m_sections) {
+        if (entry.lastKey < at)
+            continue; // a section before the new line: its lines, header to last key, stay where they are
         if (entry.header >= at)
             ++entry.header;
-        if (entry.lastKey >= at)
-            ++entry.lastKey;
+        ++entry.lastKey;
         for (auto line = entry.keys.begin(); line != entry.keys.end(); ++line) {
             if (*line >= at)
                 ++*line;
