@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
+
+class SettingsPlace;
 
 // The remote controls as the settings file keeps them: enabled flags and the code expected next.
 struct RemoteTable {
@@ -36,13 +38,13 @@ struct ReceiverConfiguration {
 class ReceiverSettings
 {
 public:
-    // path is asked for at every action, so that a settings location chosen later is followed.
-    explicit ReceiverSettings(std::function<QString()> path = &defaultPath);
+    // place: the settings file start-up chose, read and replaced through the folder held for it.
+    explicit ReceiverSettings(std::shared_ptr<SettingsPlace> place);
 
-    // The file start-up chose (SettingsLocation); until one is chosen, the program's folder, "/", the
-    // executable name without extension, ".ini".
+    // The file of a program that chose none (its tests): the program's folder, "/", the executable
+    // name without extension, ".ini".
     static QString defaultPath();
-    QString path() const { return m_path(); }
+    QString path() const;
 
     // The page that reports the public address when the file names none (the build's default).
     void setDefaultPublicAddressPage(const QString &url) { m_defaultPublicAddressPage = url; }
@@ -62,6 +64,6 @@ public:
     bool storeCodes(const QMap<int, std::int32_t> &codes);
 
 private:
-    std::function<QString()> m_path;
+    std::shared_ptr<SettingsPlace> m_place;
     QString m_defaultPublicAddressPage;
 };
