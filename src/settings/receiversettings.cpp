@@ -45,6 +45,13 @@ QString ReceiverSettings::path() const
     return m_place->file();
 }
 
+bool ReceiverSettings::commit(SettingsFile &settings)
+{
+    const bool committed = settings.commit();
+    m_replaces += settings.replaceCount();
+    return committed;
+}
+
 ReceiverConfiguration
 ReceiverSettings::load(const std::array<std::int32_t, ReceiverKeys::RemoteCount> &previousCodes) const
 {
@@ -81,7 +88,7 @@ bool ReceiverSettings::saveConfiguration(const ReceiverConfiguration &configurat
                             configuration.channelCommands[static_cast<std::size_t>(n)]);
     ReceiverKeys::write(settings, Key::ReceiverNumber, configuration.receiverNumber);
     ReceiverKeys::write(settings, Key::Sound, configuration.sound);
-    return settings.commit();
+    return commit(settings);
 }
 
 bool ReceiverSettings::saveEnabled(const std::array<bool, ReceiverKeys::RemoteCount> &enabled)
@@ -90,7 +97,7 @@ bool ReceiverSettings::saveEnabled(const std::array<bool, ReceiverKeys::RemoteCo
     for (int i = 0; i < ReceiverKeys::RemoteCount; ++i)
         settings.setValue(ReceiverKeys::SectionRemotes, ReceiverKeys::remoteKey(i + 1),
                           enabled[static_cast<std::size_t>(i)] ? QStringLiteral("1") : QStringLiteral("0"));
-    return settings.commit();
+    return commit(settings);
 }
 
 bool ReceiverSettings::resetCodes(const QList<int> &remotes)
@@ -98,7 +105,7 @@ bool ReceiverSettings::resetCodes(const QList<int> &remotes)
     SettingsFile settings(*m_place);
     for (const int remote : remotes)
         settings.setValue(ReceiverKeys::SectionRollingCode, ReceiverKeys::remoteKey(remote), QStringLiteral("1"));
-    return settings.commit();
+    return commit(settings);
 }
 
 bool ReceiverSettings::storeCodes(const QMap<int, std::int32_t> &codes)
@@ -109,5 +116,5 @@ bool ReceiverSettings::storeCodes(const QMap<int, std::int32_t> &codes)
         stored = settings.setValue(ReceiverKeys::SectionRollingCode, ReceiverKeys::remoteKey(it.key()),
                                    QString::number(it.value())) &&
                  stored;
-    return settings.commit() && stored;
+    return commit(settings) && stored;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+class SettingsFile;
 class SettingsPlace;
 
 // The remote controls as the settings file keeps them: enabled flags and the code expected next.
@@ -63,7 +64,13 @@ public:
     // An accepted frame: the codes of the remotes given (1..128).
     bool storeCodes(const QMap<int, std::int32_t> &codes);
 
+    // Durable replaces done through this object: one per action that changed the file.
+    std::uint64_t replaceCount() const { return m_replaces; }
+
 private:
+    bool commit(SettingsFile &settings);
+
     std::shared_ptr<SettingsPlace> m_place;
+    std::uint64_t m_replaces = 0;
     QString m_defaultPublicAddressPage;
 };

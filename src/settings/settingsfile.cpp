@@ -8,14 +8,6 @@
 #include "settings/settingslog.h"
 #include "settings/settingsplace.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<std::uint64_t> replaces{0};
-
-} // namespace
-
 SettingsFile::SettingsFile(QString path) : SettingsFile(std::move(path), nullptr)
 {
 }
@@ -72,15 +64,10 @@ bool SettingsFile::commit()
                                         << LogText::escaped(result.error);
         return false;
     }
-    ++replaces;
+    ++m_replaces;
     m_dirty = false;
     if (!result.error.isEmpty())
         qCWarning(lcSettings).noquote() << "settings file" << LogText::escaped(m_path) << "written, but"
                                         << LogText::escaped(result.error);
     return true;
-}
-
-std::uint64_t SettingsFile::replaceCount()
-{
-    return replaces.load();
 }

@@ -43,14 +43,15 @@ public:
     // now holds them. A failure is logged with its reason and leaves the file and the changes as they were.
     bool commit();
 
-    // Durable replaces done through this type in this process: the tests and the bench count them.
-    static std::uint64_t replaceCount();
+    // Durable replaces done through this object: the tests and the bench count them.
+    std::uint64_t replaceCount() const { return m_replaces; }
 
 private:
     SettingsFile(QString path, SettingsPlace *place);
 
     QString m_path;
     SettingsPlace *m_place = nullptr; // the chosen settings file's, when this is that file
+    std::uint64_t m_replaces = 0;
     IniText::Document m_document;
     bool m_readable = true;
     bool m_dirty = false;
