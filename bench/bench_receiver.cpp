@@ -746,14 +746,13 @@ int main(int argc, char *argv[])
         for (int round = 0; round < 4 * Slices; ++round) {
             QElapsedTimer timer;
             timer.start();
-            const std::uint64_t replacesBefore = SettingsFile::replaceCount();
             SettingsFile settings(ini);
             for (int n = 1; n <= ReceiverKeys::RemoteCount; ++n)
                 settings.setValue(ReceiverKeys::SectionRemotes, ReceiverKeys::remoteKey(n),
                                   (n + round) % 2 ? QStringLiteral("1") : QStringLiteral("0"));
             const bool saved = settings.commit();
             salva.push_back(microsecondsOf(timer));
-            replacesPerSalva = std::max(replacesPerSalva, SettingsFile::replaceCount() - replacesBefore);
+            replacesPerSalva = std::max(replacesPerSalva, settings.replaceCount());
             const QByteArray bytes = readWholeFile(ini);
             timer.restart();
             const bool replaced = static_cast<bool>(DurableFile::replace(ini, bytes));

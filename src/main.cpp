@@ -33,15 +33,16 @@ int main(int argc, char *argv[])
     // (context menus, dialog buttons) included, and is Italian otherwise. The log stays English.
     UiLanguage::install(QStringLiteral("quorvantel"), QStringLiteral("it"));
 
-    if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
-        return *exitCode;
+    const CommandLine::Decision start = CommandLine::apply(QCoreApplication::arguments());
+    if (start.exitCode)
+        return *start.exitCode;
 
     // One receiver per settings file: a second start brings the first one's window up instead.
-    const auto lock = InstanceLock::forChosenSettings(InstanceLock::Kind::Desktop);
+    const auto lock = InstanceLock::forChosenSettings(InstanceLock::Kind::Desktop, *start.settings);
     if (const auto exitCode = lock->claim())
         return *exitCode;
 
-    DesktopApp receiver(realServices());
+    DesktopApp receiver(realServices(), start.settings);
     QObject::connect(lock.get(), &InstanceLock::showRequested, &receiver.window(),
                      [&receiver] { receiver.window().activate(TrayIcon::IconEvent::LeftPress); });
     return ReceiverProcess::run([&receiver] { receiver.startUp(); }, [&receiver] { receiver.endProgram(); });

@@ -10,6 +10,7 @@
 #include "settings/receiverkeys.h"
 #include "settings/settingsfile.h"
 #include "settings/settingslocation.h"
+#include "settings/settingsplace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ std::optional<int> remoteOf(const QString &text)
 }
 
 // Makes or takes away the key of a remote, as the window does, and says so; the exit status.
-int changeKey(const QString &settings, int remote, bool enrol)
+int changeKey(SettingsPlace &settings, int remote, bool enrol)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -79,7 +80,7 @@ int changeKey(const QString &settings, int remote, bool enrol)
 
 } // namespace
 
-std::optional<int> apply(const QStringList &arguments)
+Decision apply(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -115,13 +116,13 @@ std::optional<int> apply(const QStringList &arguments)
                                                            "Quorvantel: argomento inatteso: %1 (vedi --help)")
                                    .arg(parser.positionalArguments().first())
                             << '\n';
-        return 1;
+        return {1, {}};
     }
     if (parser.isSet(settingsOption) && parser.value(settingsOption).isEmpty()) {
         QTextStream(stderr) << QCoreApplication::translate("CommandLine",
                                                            "Quorvantel: --settings vuole il nome di un file")
                             << '\n';
-        return 1;
+        return {1, {}};
     }
 
     const bool enrol = parser.isSet(enrolOption);
@@ -130,7 +131,7 @@ std::optional<int> apply(const QStringList &arguments)
         QTextStream(stderr) << QCoreApplication::translate("CommandLine",
                                                            "Quorvantel: --enrol e --revoke non vanno insieme")
                             << '\n';
-        return 1;
+        return {1, {}};
     }
     std::optional<int> keyedRemote;
     if (enrol || revoke) {
@@ -142,7 +143,7 @@ std::optional<int> apply(const QStringList &arguments)
                                        .arg(enrol ? QStringLiteral("--enrol") : QStringLiteral("--revoke"),
                                             LogText::escaped(text))
                                 << '\n';
-            return 1;
+            return {1, {}};
         }
     }
 
@@ -154,20 +155,20 @@ std::optional<int> apply(const QStringList &arguments)
     const bool userFolder =
         !parser.isSet(settingsOption) &&
         settings != SettingsLocation::portablePath(inputs.applicationDir, SettingsLocation::FileBaseName);
-    SettingsLocation::setCurrentFile(settings, userFolder);
+    auto place = std::make_shared<SettingsPlace>(settings, userFolder);
     // Another user who may write the settings folder could make a receiver run as root write anywhere.
     // The log is standard error: the one line reaches the terminal and the journal.
-    if (const QString refusal = SettingsLocation::startupRefusal(); !refusal.isEmpty()) {
+    if (const QString refusal = place->startupRefusal(); !refusal.isEmpty()) {
         qCCritical(lcDesktop).noquote() << "Quorvantel not started:" << LogText::escaped(refusal);
-        return 1;
+        return {1, {}};
     }
     if (keyedRemote)
-        return changeKey(settings, *keyedRemote, enrol);
+        return {changeKey(*place, *keyedRemote, enrol), {}};
     qCInfo(lcDesktop).noquote() << "Quorvantel" << QCoreApplication::applicationVersion() << "starting, pid"
                                 << QCoreApplication::applicationPid()
                                 << "- settings file:" << LogText::escaped(settings);
 
-    return std::nullopt;
+    return {std::nullopt, std::move(place)};
 }
 
 } // namespace CommandLine

@@ -5,15 +5,27 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class SettingsPlace;
 
 // The receiver's command line: --help, --version and --settings FILE.
 namespace CommandLine {
 
-// Reads the arguments (the program's name first) and chooses the settings file for the whole
-// program. A value means the program ends at once with that status: help or version shown (0), or a
-// wrong argument explained on standard error (1). Needs the application object. Both programs, the
-// desktop one and the headless service, share the one settings file.
-std::optional<int> apply(const QStringList &arguments);
+// What the command line decided: end at once, or run on the settings file it chose.
+struct Decision {
+    // The program ends at once with this status: help or version shown (0), a wrong argument
+    // explained on standard error (1), a settings file that must not be used (1), a key changed.
+    std::optional<int> exitCode;
+    // Otherwise the settings file for the whole program, its folder held open: the program owns it
+    // and hands it to whatever reads or writes the settings and keys files.
+    std::shared_ptr<SettingsPlace> settings;
+};
+
+// Reads the arguments (the program's name first) and chooses the settings file. Needs the
+// application object. Both programs, the desktop one and the headless service, share the one
+// settings file.
+Decision apply(const QStringList &arguments);
 
 } // namespace CommandLine

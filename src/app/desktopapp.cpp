@@ -7,9 +7,10 @@
 
 namespace {
 
-ReceiverApp::Services coreServices(const Services &services)
+ReceiverApp::Services coreServices(const Services &services, std::shared_ptr<SettingsPlace> settingsPlace)
 {
     ReceiverApp::Services core;
+    core.settingsPlace = std::move(settingsPlace);
     core.clock = services.clock;
     core.processStarter = services.processStarter;
     core.soundPlayer = services.soundPlayer;
@@ -25,12 +26,13 @@ ReceiverApp::Services coreServices(const Services &services)
 
 } // namespace
 
-DesktopApp::DesktopApp(Services services, QObject *parent) : QObject(parent)
+DesktopApp::DesktopApp(Services services, std::shared_ptr<SettingsPlace> settingsPlace, QObject *parent)
+    : QObject(parent)
 {
     if (!services.tray)
         services.tray = std::make_shared<TrayIcon::SystemTray>();
     m_tray = services.tray;
-    m_core = std::make_unique<ReceiverApp>(coreServices(services));
+    m_core = std::make_unique<ReceiverApp>(coreServices(services, std::move(settingsPlace)));
     m_window = std::make_unique<ReceiverWindow>(std::move(services), m_core->state());
 
     ReceiverApp *core = m_core.get();

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ReceiverWindow;
+class SettingsPlace;
 
 // The desktop program: the receiver with its window and notification-area icon. The window's
 // requests are carried out here, against the settings owner, the state and the reception.
@@ -18,7 +19,9 @@ class DesktopApp : public QObject
     Q_OBJECT
 
 public:
-    explicit DesktopApp(Services services, QObject *parent = nullptr);
+    // settingsPlace: the settings file start-up chose (ReceiverApp::Services).
+    explicit DesktopApp(Services services, std::shared_ptr<SettingsPlace> settingsPlace = {},
+                        QObject *parent = nullptr);
     ~DesktopApp() override;
 
     ReceiverApp &core() { return *m_core; }

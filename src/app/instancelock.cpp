@@ -5,7 +5,7 @@
 #include "app/desktoplog.h"
 #include "settings/logtext.h"
 #include "settings/settingsfolder.h"
-#include "settings/settingslocation.h"
+#include "settings/settingsplace.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -79,10 +79,10 @@ QString InstanceLock::keyFor(const QString &resolvedSettingsPath)
         QCryptographicHash::hash(resolvedSettingsPath.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
-std::unique_ptr<InstanceLock> InstanceLock::forChosenSettings(Kind kind)
+std::unique_ptr<InstanceLock> InstanceLock::forChosenSettings(Kind kind, const SettingsPlace &settings)
 {
     // The file as the receiver will really use it: two names for one file are one receiver.
-    const QString chosen = SettingsLocation::currentFile();
+    const QString &chosen = settings.file();
     const SettingsFolder::Location location = SettingsFolder::locate(chosen);
     const QString resolved =
         location.error.isEmpty() ? QDir(location.folder).filePath(location.name) : QFileInfo(chosen).absoluteFilePath();

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class SettingsPlace;
+
 // One receiver per settings file. A lock file and a local socket in the user's runtime folder, both
 // named after a hash of the settings file's resolved path: the settings folder itself may be
 // read-only, and nothing is written there. The first receiver on a file holds the lock and listens
@@ -41,7 +43,7 @@ public:
 
     // For the settings file start-up chose, in the runtime folder (none, and a warning, when that
     // folder is refused).
-    static std::unique_ptr<InstanceLock> forChosenSettings(Kind kind);
+    static std::unique_ptr<InstanceLock> forChosenSettings(Kind kind, const SettingsPlace &settings);
 
     InstanceLock(Kind kind, const QString &resolvedSettingsPath, const QString &folder, QObject *parent = nullptr);
     ~InstanceLock() override;

@@ -18,15 +18,18 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     ReceiverProcess::setVersion();
     // The desktop program's settings file, whichever of the two programs runs.
-    if (const auto exitCode = CommandLine::apply(QCoreApplication::arguments()))
-        return *exitCode;
+    const CommandLine::Decision start = CommandLine::apply(QCoreApplication::arguments());
+    if (start.exitCode)
+        return *start.exitCode;
 
     // The desktop program and this service never run on one settings file together.
-    const auto lock = InstanceLock::forChosenSettings(InstanceLock::Kind::Headless);
+    const auto lock = InstanceLock::forChosenSettings(InstanceLock::Kind::Headless, *start.settings);
     if (const auto exitCode = lock->claim())
         return *exitCode;
 
-    ReceiverApp receiver(ReceiverApp::systemServices());
+    ReceiverApp::Services services = ReceiverApp::systemServices();
+    services.settingsPlace = start.settings;
+    ReceiverApp receiver(std::move(services));
     // Ready for systemd only once the port listens; a port that can never be bound ends the service.
     ServiceStartUp startUp(receiver, ServiceNotifier::fromEnvironment());
     return ReceiverProcess::run([&startUp] { startUp.start(); }, [&receiver] { receiver.endProgram(); });

@@ -4,6 +4,7 @@
 
 #include "netinfo/hostidentity.h"
 #include "netinfo/publicaddresslookup.h"
+#include "settings/settingsplace.h"
 
 #include <QCoreApplication>
 
@@ -17,10 +18,20 @@ ReceiverApp::Services ReceiverApp::systemServices()
     return services;
 }
 
+namespace {
+
+ReceiverApp::Services withSettingsPlace(ReceiverApp::Services services)
+{
+    if (!services.settingsPlace)
+        services.settingsPlace = std::make_shared<SettingsPlace>(ReceiverSettings::defaultPath());
+    return services;
+}
+
+} // namespace
+
 ReceiverApp::ReceiverApp(Services services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)),
-      m_settings(m_services.settingsPath ? m_services.settingsPath : &ReceiverSettings::defaultPath),
-      m_keys([this] { return m_settings.path(); })
+    : QObject(parent), m_services(withSettingsPlace(std::move(services))), m_settings(m_services.settingsPlace),
+      m_keys(m_services.settingsPlace)
 {
     m_settings.setDefaultPublicAddressPage(m_services.publicAddressUrl);
     if (!m_services.codes)

@@ -18,6 +18,7 @@
 namespace NetInfo {
 class PublicAddressLookup;
 }
+class SettingsPlace;
 
 // The receiver without a window: the settings file's owner, the live state, the reception and the
 // public-address lookup, wired together, with the one exit path. The headless service runs it as it
@@ -35,7 +36,9 @@ public:
         std::shared_ptr<CodeStore> codes;             // the state's codes, stored in the settings file, when empty
         QString publicAddressUrl;                     // the page when the settings file names none
         std::function<void(int exitCode)> endProcess; // ends the event loop with that status
-        std::function<QString()> settingsPath;        // the file start-up chose when empty
+        // The settings file start-up chose, its folder held open; when empty, the file beside the
+        // executable (ReceiverSettings::defaultPath).
+        std::shared_ptr<SettingsPlace> settingsPlace;
     };
 
     // The real ones: detached programs, the system's sound, the build's public-address page, the event

@@ -373,12 +373,12 @@ void ReceiverWindow::openRemoteKey()
     actions.hasKey = [keys](int remote) { return keys->usable() && keys->hasKey(remote); };
     actions.enrol = [keys, address](int remote) {
         const auto [host, port] = address();
-        Enrolment::Result result = Enrolment::enrol(keys->settingsPath(), remote, host, port);
+        Enrolment::Result result = Enrolment::enrol(keys->settingsPlace(), remote, host, port);
         keys->reload(); // marked in the list at once, not only when the folder's watch tells
         return result;
     };
     actions.revoke = [keys](int remote) {
-        Enrolment::Result result = Enrolment::revoke(keys->settingsPath(), remote);
+        Enrolment::Result result = Enrolment::revoke(keys->settingsPlace(), remote);
         keys->reload();
         return result;
     };

@@ -9,6 +9,7 @@
 #include "settings/receiverkeys.h"
 #include "settings/remotekeys.h"
 #include "settings/settingsfile.h"
+#include "settings/settingsplace.h"
 
 static_assert(RemoteKeys::KeyBytes == KeyedFrame::KeyBytes);
 static_assert(RemoteKeys::RemoteCount == CommandFrame::MaxRemoteIndex);
@@ -31,27 +32,27 @@ struct Keys {
     QString error;
 };
 
-Keys loadKeys(const QString &settingsPath, int remote)
+Keys loadKeys(SettingsPlace &settings, int remote)
 {
     if (remote < 1 || remote > RemoteKeys::RemoteCount)
         return {{}, QStringLiteral("remote %1 is outside 1..%2").arg(remote).arg(RemoteKeys::RemoteCount)};
-    RemoteKeys::LoadResult loaded = RemoteKeys::loadBeside(settingsPath);
+    RemoteKeys::LoadResult loaded = RemoteKeys::loadBeside(settings);
     return {loaded.keys, loaded.error};
 }
 
 } // namespace
 
-Result enrol(const QString &settingsPath, int remote, const QString &host, int port)
+Result enrol(SettingsPlace &place, int remote, const QString &host, int port)
 {
     Result result;
-    result.keysFile = RemoteKeys::filePathFor(settingsPath);
-    Keys keys = loadKeys(settingsPath, remote);
+    result.keysFile = RemoteKeys::filePathFor(place.file());
+    Keys keys = loadKeys(place, remote);
     if (!keys.error.isEmpty())
         return failure(result, keys.error);
 
-    const SettingsFile settings(settingsPath);
+    const SettingsFile settings(place);
     if (!settings.isReadable())
-        return failure(result, QStringLiteral("the settings file %1 cannot be read").arg(settingsPath));
+        return failure(result, QStringLiteral("the settings file %1 cannot be read").arg(place.file()));
     EnrolmentUri::Enrolment enrolment;
     enrolment.host = host;
     enrolment.port = port;
@@ -81,7 +82,7 @@ Result enrol(const QString &settingsPath, int remote, const QString &host, int p
 
     result.hadKey = keys.keys.hasKey(remote);
     keys.keys.setKey(remote, enrolment.key);
-    if (const RemoteKeys::SaveResult saved = keys.keys.saveBeside(settingsPath); !saved)
+    if (const RemoteKeys::SaveResult saved = keys.keys.saveBeside(place); !saved)
         return failure(result, saved.error);
     result.ok = true;
     result.uri = uri;
@@ -89,17 +90,17 @@ Result enrol(const QString &settingsPath, int remote, const QString &host, int p
     return result;
 }
 
-Result revoke(const QString &settingsPath, int remote)
+Result revoke(SettingsPlace &place, int remote)
 {
     Result result;
-    result.keysFile = RemoteKeys::filePathFor(settingsPath);
-    Keys keys = loadKeys(settingsPath, remote);
+    result.keysFile = RemoteKeys::filePathFor(place.file());
+    Keys keys = loadKeys(place, remote);
     if (!keys.error.isEmpty())
         return failure(result, keys.error);
     result.hadKey = keys.keys.hasKey(remote);
     if (result.hadKey) {
         keys.keys.removeKey(remote);
-        if (const RemoteKeys::SaveResult saved = keys.keys.saveBeside(settingsPath); !saved)
+        if (const RemoteKeys::SaveResult saved = keys.keys.saveBeside(place); !saved)
             return failure(result, saved.error);
     }
     result.ok = true;

@@ -4,7 +4,7 @@
 
 #include "reception/receptionlog.h"
 #include "settings/logtext.h"
-#include "settings/settingslocation.h"
+#include "settings/settingsplace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +24,8 @@ QString remoteList(const QList<int> &remotes)
 
 } // namespace
 
-RemoteKeyRing::RemoteKeyRing(std::function<QString()> settingsPath, QObject *parent)
-    : QObject(parent), m_settingsPath(std::move(settingsPath)), m_lockedKey(RemoteKeys::makeKey())
+RemoteKeyRing::RemoteKeyRing(std::shared_ptr<SettingsPlace> settings, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_lockedKey(RemoteKeys::makeKey())
 {
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &RemoteKeyRing::poll);
@@ -34,10 +34,10 @@ RemoteKeyRing::RemoteKeyRing(std::function<QString()> settingsPath, QObject *par
 QString RemoteKeyRing::keysPath() const
 {
     // The held folder, where a settings file that is a link leads.
-    const SettingsLocation::HeldFolder held = SettingsLocation::heldFolderFor(m_settingsPath());
+    const SettingsPlace::HeldFolder held = m_settings->settingsFile();
     if (held.folder)
         return held.folder->path() + QLatin1Char('/') + QFileInfo(RemoteKeys::filePathFor(held.name)).fileName();
-    return RemoteKeys::filePathFor(QFileInfo(m_settingsPath()).absoluteFilePath());
+    return RemoteKeys::filePathFor(QFileInfo(m_settings->file()).absoluteFilePath());
 }
 
 QByteArray RemoteKeyRing::look() const
@@ -62,9 +62,8 @@ void RemoteKeyRing::poll()
 
 void RemoteKeyRing::reload()
 {
-    const QString settings = m_settingsPath();
     m_lastLook = look(); // before the reading: a change during it is seen by the next look
-    const RemoteKeys::LoadResult loaded = RemoteKeys::loadBeside(settings);
+    const RemoteKeys::LoadResult loaded = RemoteKeys::loadBeside(*m_settings);
     if (!m_poll.isActive())
         m_poll.start();
     if (!loaded.ok()) {

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
+#include <memory>
+
+class SettingsPlace;
 
 // The keys of the keyed remotes as the reception judges by them: read from the keys file beside the
 // settings file (through the folder held for it) and read again whenever the file changes, so a key
@@ -25,8 +27,8 @@ class RemoteKeyRing : public QObject
     Q_OBJECT
 
 public:
-    // settingsPath: the settings file whose keys file this is (read at every reload).
-    explicit RemoteKeyRing(std::function<QString()> settingsPath, QObject *parent = nullptr);
+    // settings: the settings file whose keys file this is, and the folder held for it.
+    explicit RemoteKeyRing(std::shared_ptr<SettingsPlace> settings, QObject *parent = nullptr);
 
     // Reads the keys file now and looks at it once a second from then on.
     void reload();
@@ -38,7 +40,7 @@ public:
     bool usable() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
     // The settings file the keys file is beside (what enrolment changes).
-    QString settingsPath() const { return m_settingsPath(); }
+    SettingsPlace &settingsPlace() const { return *m_settings; }
 
 signals:
     // After a reading that changed which remotes are keyed, or a key.
@@ -52,7 +54,7 @@ private:
     void poll();
     void adopt(const RemoteKeys &keys);
 
-    std::function<QString()> m_settingsPath;
+    std::shared_ptr<SettingsPlace> m_settings;
     RemoteKeys m_keys;
     QByteArray m_lockedKey; // held by nobody: what unusable remotes are judged with
     QList<int> m_locked;    // remotes refused while the file cannot be used

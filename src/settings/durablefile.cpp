@@ -3,14 +3,14 @@
 
 #include "settings/durablefile.h"
 
-#include "settings/settingslocation.h"
+#include "settings/settingsplace.h"
 
 namespace DurableFile {
 
 namespace {
 
-// The folder that holds path and the file's name there: the one held since start-up for the chosen
-// settings file, else one opened now for this call.
+// The folder that holds the file and the file's name there: the one held since start-up for the
+// chosen settings file, else one opened now for this call.
 struct Place {
     const SettingsFolder *held = nullptr;
     SettingsFolder opened;
@@ -28,13 +28,6 @@ struct Place {
 Place find(const QString &path)
 {
     Place place;
-    const SettingsLocation::HeldFolder held = SettingsLocation::heldFolderFor(path);
-    if (held.folder || !held.error.isEmpty()) {
-        place.held = held.folder;
-        place.name = held.name;
-        place.error = held.error;
-        return place;
-    }
     const SettingsFolder::Location location = SettingsFolder::locate(path);
     place.error = location.error;
     if (location.error.isEmpty()) {
@@ -44,24 +37,52 @@ Place find(const QString &path)
     return place;
 }
 
-} // namespace
-
-ReadResult read(const QString &path)
+Place find(SettingsPlace &settings)
 {
-    const Place place = find(path);
+    const SettingsPlace::HeldFolder held = settings.settingsFile();
+    Place place;
+    place.held = held.folder;
+    place.name = held.name;
+    place.error = held.error;
+    return place;
+}
+
+ReadResult readAt(const Place &place)
+{
     const SettingsFolder *folder = place.folder();
     if (!folder)
         return {ReadResult::Status::Failed, {}, place.error};
     return folder->read(place.name);
 }
 
-Result replace(const QString &path, const QByteArray &data)
+Result replaceAt(const Place &place, const QByteArray &data)
 {
-    const Place place = find(path);
     const SettingsFolder *folder = place.folder();
     if (!folder)
         return {false, false, place.error};
     return folder->replace(place.name, data);
+}
+
+} // namespace
+
+ReadResult read(const QString &path)
+{
+    return readAt(find(path));
+}
+
+Result replace(const QString &path, const QByteArray &data)
+{
+    return replaceAt(find(path), data);
+}
+
+ReadResult read(SettingsPlace &place)
+{
+    return readAt(find(place));
+}
+
+Result replace(SettingsPlace &place, const QByteArray &data)
+{
+    return replaceAt(find(place), data);
 }
 
 } // namespace DurableFile

@@ -8,9 +8,11 @@
 #include <QByteArray>
 #include <QString>
 
-// Whole-file reads and durable replaces of a file named by its path. The settings file chosen at
-// start-up goes through the folder opened for it then (SettingsLocation); any other path is located
-// afresh (SettingsFolder::locate) and its folder opened for that one call.
+class SettingsPlace;
+
+// Whole-file reads and durable replaces of a file named by its path: the path is located afresh
+// (SettingsFolder::locate) and its folder opened for that one call. The settings file chosen at
+// start-up goes through the folder opened for it then (SettingsPlace).
 namespace DurableFile {
 
 using Result = SettingsFolder::ReplaceResult;
@@ -27,5 +29,9 @@ ReadResult read(const QString &path);
 // untouched and no temporary file is left behind. In the rare case that the folder cannot be flushed
 // after the rename, the new file is in place (written) but may not survive a power cut (error says so).
 Result replace(const QString &path, const QByteArray &data);
+
+// The same for the chosen settings file, through the folder held for it.
+ReadResult read(SettingsPlace &place);
+Result replace(SettingsPlace &place, const QByteArray &data);
 
 } // namespace DurableFile

@@ -4,6 +4,7 @@
 
 #include "settings/settingsfile.h"
 #include "settings/settingslocation.h"
+#include "settings/settingsplace.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -27,25 +28,35 @@ RemoteTable readRemotes(const SettingsFile &settings,
 
 } // namespace
 
-ReceiverSettings::ReceiverSettings(std::function<QString()> path)
-    : m_path(std::move(path)),
+ReceiverSettings::ReceiverSettings(std::shared_ptr<SettingsPlace> place)
+    : m_place(std::move(place)),
       m_defaultPublicAddressPage(ReceiverKeys::entry(ReceiverKeys::Key::PublicAddressPage).defaultValue)
 {
 }
 
 QString ReceiverSettings::defaultPath()
 {
-    if (const QString chosen = SettingsLocation::currentFile(); !chosen.isEmpty())
-        return chosen;
     return SettingsLocation::portablePath(QCoreApplication::applicationDirPath(),
                                           QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+}
+
+QString ReceiverSettings::path() const
+{
+    return m_place->file();
+}
+
+bool ReceiverSettings::commit(SettingsFile &settings)
+{
+    const bool committed = settings.commit();
+    m_replaces += settings.replaceCount();
+    return committed;
 }
 
 ReceiverConfiguration
 ReceiverSettings::load(const std::array<std::int32_t, ReceiverKeys::RemoteCount> &previousCodes) const
 {
     using Key = ReceiverKeys::Key;
-    const SettingsFile settings(path());
+    const SettingsFile settings(*m_place);
     const auto setting = [&settings](Key key) { return ReceiverKeys::read(settings, key); };
     ReceiverConfiguration configuration;
     configuration.port = setting(Key::Port);
@@ -64,46 +75,46 @@ ReceiverSettings::load(const std::array<std::int32_t, ReceiverKeys::RemoteCount>
 RemoteTable
 ReceiverSettings::loadRemotes(const std::array<std::int32_t, ReceiverKeys::RemoteCount> &previousCodes) const
 {
-    return readRemotes(SettingsFile(path()), previousCodes);
+    return readRemotes(SettingsFile(*m_place), previousCodes);
 }
 
 bool ReceiverSettings::saveConfiguration(const ReceiverConfiguration &configuration)
 {
     using Key = ReceiverKeys::Key;
-    SettingsFile settings(path());
+    SettingsFile settings(*m_place);
     ReceiverKeys::write(settings, Key::Port, configuration.port);
     for (int n = 0; n < 4; ++n)
         ReceiverKeys::write(settings, ReceiverKeys::channelKey(n),
                             configuration.channelCommands[static_cast<std::size_t>(n)]);
     ReceiverKeys::write(settings, Key::ReceiverNumber, configuration.receiverNumber);
     ReceiverKeys::write(settings, Key::Sound, configuration.sound);
-    return settings.commit();
+    return commit(settings);
 }
 
 bool ReceiverSettings::saveEnabled(const std::array<bool, ReceiverKeys::RemoteCount> &enabled)
 {
-    SettingsFile settings(path());
+    SettingsFile settings(*m_place);
     for (int i = 0; i < ReceiverKeys::RemoteCount; ++i)
         settings.setValue(ReceiverKeys::SectionRemotes, ReceiverKeys::remoteKey(i + 1),
                           enabled[static_cast<std::size_t>(i)] ? QStringLiteral("1") : QStringLiteral("0"));
-    return settings.commit();
+    return commit(settings);
 }
 
 bool ReceiverSettings::resetCodes(const QList<int> &remotes)
 {
-    SettingsFile settings(path());
+    SettingsFile settings(*m_place);
     for (const int remote : remotes)
         settings.setValue(ReceiverKeys::SectionRollingCode, ReceiverKeys::remoteKey(remote), QStringLiteral("1"));
-    return settings.commit();
+    return commit(settings);
 }
 
 bool ReceiverSettings::storeCodes(const QMap<int, std::int32_t> &codes)
 {
-    SettingsFile settings(path());
+    SettingsFile settings(*m_place);
     bool stored = true;
     for (auto it = codes.cbegin(); it != codes.cend(); ++it)
         stored = settings.setValue(ReceiverKeys::SectionRollingCode, ReceiverKeys::remoteKey(it.key()),
                                    QString::number(it.value())) &&
                  stored;
-    return settings.commit() && stored;
+    return commit(settings) && stored;
 }

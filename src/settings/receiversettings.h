@@ -10,7 +10,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
+
+class SettingsFile;
+class SettingsPlace;
 
 // The remote controls as the settings file keeps them: enabled flags and the code expected next.
 struct RemoteTable {
@@ -36,13 +39,13 @@ struct ReceiverConfiguration {
 class ReceiverSettings
 {
 public:
-    // path is asked for at every action, so that a settings location chosen later is followed.
-    explicit ReceiverSettings(std::function<QString()> path = &defaultPath);
+    // place: the settings file start-up chose, read and replaced through the folder held for it.
+    explicit ReceiverSettings(std::shared_ptr<SettingsPlace> place);
 
-    // The file start-up chose (SettingsLocation); until one is chosen, the program's folder, "/", the
-    // executable name without extension, ".ini".
+    // The file of a program that chose none (its tests): the program's folder, "/", the executable
+    // name without extension, ".ini".
     static QString defaultPath();
-    QString path() const { return m_path(); }
+    QString path() const;
 
     // The page that reports the public address when the file names none (the build's default).
     void setDefaultPublicAddressPage(const QString &url) { m_defaultPublicAddressPage = url; }
@@ -61,7 +64,13 @@ public:
     // An accepted frame: the codes of the remotes given (1..128).
     bool storeCodes(const QMap<int, std::int32_t> &codes);
 
+    // Durable replaces done through this object: one per action that changed the file.
+    std::uint64_t replaceCount() const { return m_replaces; }
+
 private:
-    std::function<QString()> m_path;
+    bool commit(SettingsFile &settings);
+
+    std::shared_ptr<SettingsPlace> m_place;
+    std::uint64_t m_replaces = 0;
     QString m_defaultPublicAddressPage;
 };

@@ -3,7 +3,7 @@
 #include "settings/remotekeys.h"
 
 #include "settings/privatefile.h"
-#include "settings/settingslocation.h"
+#include "settings/settingsplace.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -64,7 +64,7 @@ QByteArray RemoteKeys::makeKey()
 
 namespace {
 
-// Where the keys file beside a settings file is: the folder (held by SettingsLocation, or opened here),
+// Where the keys file beside a settings file is: the folder (held by SettingsPlace, or opened here),
 // the keys file's name and the settings file's name in it.
 struct Place {
     SettingsFolder own;
@@ -80,40 +80,62 @@ QString keysNameFor(const QString &settingsName)
     return QFileInfo(RemoteKeys::filePathFor(settingsName)).fileName();
 }
 
+void nameKeysFile(Place &place)
+{
+    place.name = keysNameFor(place.settingsName);
+    place.path = place.folder->path() + QLatin1Char('/') + place.name;
+}
+
 void placeBeside(Place &place, const QString &settingsPath)
 {
     place.path = RemoteKeys::filePathFor(settingsPath);
-    const SettingsLocation::HeldFolder held = SettingsLocation::heldFolderFor(settingsPath);
-    if (!held.error.isEmpty()) {
+    const SettingsFolder::Location location = SettingsFolder::locate(settingsPath);
+    if (!location.error.isEmpty()) {
+        place.error = location.error;
+        return;
+    }
+    place.own = SettingsFolder::open(location.folder);
+    place.folder = &place.own;
+    place.settingsName = location.name;
+    if (place.own.isOpen()) {
+        if (const QString others = place.own.whoElseCanWrite(); !others.isEmpty()) {
+            place.error = QStringLiteral("its folder %1 can be written by %2").arg(location.folder, others);
+            return;
+        }
+    }
+    nameKeysFile(place);
+}
+
+void placeBeside(Place &place, SettingsPlace &settings)
+{
+    place.path = RemoteKeys::filePathFor(settings.file());
+    const SettingsPlace::HeldFolder held = settings.settingsFile();
+    if (!held.folder) {
         place.error = held.error;
         return;
     }
-    if (held.folder) {
-        place.folder = held.folder;
-        place.settingsName = held.name;
-    } else {
-        const SettingsFolder::Location location = SettingsFolder::locate(settingsPath);
-        if (!location.error.isEmpty()) {
-            place.error = location.error;
-            return;
-        }
-        place.own = SettingsFolder::open(location.folder);
-        place.folder = &place.own;
-        place.settingsName = location.name;
-        if (place.own.isOpen()) {
-            if (const QString others = place.own.whoElseCanWrite(); !others.isEmpty()) {
-                place.error = QStringLiteral("its folder %1 can be written by %2").arg(location.folder, others);
-                return;
-            }
-        }
-    }
-    place.name = keysNameFor(place.settingsName);
-    place.path = place.folder->path() + QLatin1Char('/') + place.name;
+    place.folder = held.folder;
+    place.settingsName = held.name;
+    nameKeysFile(place);
 }
 
 QString unusable(const QString &path, const QString &error)
 {
     return QStringLiteral("the keys file %1 cannot be used: %2").arg(path, error);
+}
+
+RemoteKeys::LoadResult loadFrom(const Place &place)
+{
+    if (!place.error.isEmpty())
+        return {{}, unusable(place.path, place.error)};
+    return RemoteKeys::load(*place.folder, place.name);
+}
+
+RemoteKeys::SaveResult saveTo(const RemoteKeys &keys, const Place &place)
+{
+    if (!place.error.isEmpty())
+        return {false, QStringLiteral("cannot write the keys file %1: %2").arg(place.path, place.error)};
+    return keys.save(*place.folder, place.name, place.settingsName);
 }
 
 } // namespace
@@ -147,18 +169,28 @@ RemoteKeys::LoadResult RemoteKeys::loadBeside(const QString &settingsPath)
 {
     Place place;
     placeBeside(place, settingsPath);
-    if (!place.error.isEmpty())
-        return {{}, unusable(place.path, place.error)};
-    return load(*place.folder, place.name);
+    return loadFrom(place);
 }
 
 RemoteKeys::SaveResult RemoteKeys::saveBeside(const QString &settingsPath) const
 {
     Place place;
     placeBeside(place, settingsPath);
-    if (!place.error.isEmpty())
-        return {false, QStringLiteral("cannot write the keys file %1: %2").arg(place.path, place.error)};
-    return save(*place.folder, place.name, place.settingsName);
+    return saveTo(*this, place);
+}
+
+RemoteKeys::LoadResult RemoteKeys::loadBeside(SettingsPlace &settings)
+{
+    Place place;
+    placeBeside(place, settings);
+    return loadFrom(place);
+}
+
+RemoteKeys::SaveResult RemoteKeys::saveBeside(SettingsPlace &settings) const
+{
+    Place place;
+    placeBeside(place, settings);
+    return saveTo(*this, place);
 }
 
 RemoteKeys::LoadResult RemoteKeys::load(const QString &path)

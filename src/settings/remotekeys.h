@@ -11,6 +11,8 @@
 
 #include <array>
 
+class SettingsPlace;
+
 // The keys of keyed remotes. They live in a file of their own beside the settings file, never in the
 // settings file or the log: whoever reads a key can forge that remote's frames. The file is private
 // (mode 0600 whatever the settings file's mode) and replaced durably, as the settings file is.
@@ -52,12 +54,14 @@ public:
     // existing one keeps its own.
     SaveResult save(const SettingsFolder &folder, const QString &name, const QString &ownerLike = QString()) const;
 
-    // The keys file beside the settings file settingsPath (filePathFor), read and replaced through the
-    // folder held open for it when it is the settings file start-up chose (SettingsLocation), with that
-    // folder's checks; any other settings file's folder is opened for the one call and checked alike.
-    // A folder that a user other than root and this one can write gives an error, never keys.
+    // The keys file beside the settings file settingsPath (filePathFor), its folder opened for the one
+    // call. A folder that a user other than root and this one can write gives an error, never keys.
     static LoadResult loadBeside(const QString &settingsPath);
     SaveResult saveBeside(const QString &settingsPath) const;
+    // The same beside the settings file start-up chose, through the folder held open for it and with
+    // that folder's checks (SettingsPlace::besideSettings).
+    static LoadResult loadBeside(SettingsPlace &settings);
+    SaveResult saveBeside(SettingsPlace &settings) const;
 
     // The same by the keys file's own path (its folder opened for the one call, links followed once).
     static LoadResult load(const QString &path);

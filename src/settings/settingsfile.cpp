@@ -5,22 +5,20 @@
 
 #include "settings/durablefile.h"
 #include "settings/logtext.h"
-#include "settings/settingslocation.h"
 #include "settings/settingslog.h"
+#include "settings/settingsplace.h"
 
-#include <QFile>
-
-#include <atomic>
-
-namespace {
-
-std::atomic<std::uint64_t> replaces{0};
-
-} // namespace
-
-SettingsFile::SettingsFile(QString path) : m_path(std::move(path))
+SettingsFile::SettingsFile(QString path) : SettingsFile(std::move(path), nullptr)
 {
-    DurableFile::ReadResult read = DurableFile::read(m_path);
+}
+
+SettingsFile::SettingsFile(SettingsPlace &place) : SettingsFile(place.file(), &place)
+{
+}
+
+SettingsFile::SettingsFile(QString path, SettingsPlace *place) : m_path(std::move(path)), m_place(place)
+{
+    DurableFile::ReadResult read = m_place ? DurableFile::read(*m_place) : DurableFile::read(m_path);
     if (read.status == DurableFile::ReadResult::Status::Missing)
         return;
     if (read.status == DurableFile::ReadResult::Status::Failed) {
@@ -56,22 +54,20 @@ bool SettingsFile::commit()
                                         << "could not be read whole";
         return false;
     }
-    SettingsLocation::prepareFolderFor(m_path); // the user's configuration folder, on the first write
-    const DurableFile::Result result = DurableFile::replace(m_path, m_document.text());
+    if (m_place)
+        m_place->prepareFolder(); // the user's configuration folder, on the first write
+    const QByteArray &text = m_document.text();
+    const DurableFile::Result result =
+        m_place ? DurableFile::replace(*m_place, text) : DurableFile::replace(m_path, text);
     if (!result.written) {
         qCWarning(lcSettings).noquote() << "cannot write the settings file" << LogText::escaped(m_path) << "-"
                                         << LogText::escaped(result.error);
         return false;
     }
-    ++replaces;
+    ++m_replaces;
     m_dirty = false;
     if (!result.error.isEmpty())
         qCWarning(lcSettings).noquote() << "settings file" << LogText::escaped(m_path) << "written, but"
                                         << LogText::escaped(result.error);
     return true;
-}
-
-std::uint64_t SettingsFile::replaceCount()
-{
-    return replaces.load();
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class SettingsPlace;
+
 // The settings file as one object: its text is read and parsed once, values are read and set in
 // memory, and commit() replaces the file once, atomically and durably. A user action that changes
 // many values is one transaction: a crash or a full disk leaves the old file or the new one, never
@@ -18,6 +20,9 @@ class SettingsFile
 public:
     // Reads the file at path; a missing file reads as empty.
     explicit SettingsFile(QString path);
+    // The same for the settings file start-up chose, through the folder held for it; commit() makes
+    // that folder first where it may be made. place outlives this object.
+    explicit SettingsFile(SettingsPlace &place);
 
     const QString &path() const { return m_path; }
 
@@ -38,11 +43,15 @@ public:
     // now holds them. A failure is logged with its reason and leaves the file and the changes as they were.
     bool commit();
 
-    // Durable replaces done through this type in this process: the tests and the bench count them.
-    static std::uint64_t replaceCount();
+    // Durable replaces done through this object: the tests and the bench count them.
+    std::uint64_t replaceCount() const { return m_replaces; }
 
 private:
+    SettingsFile(QString path, SettingsPlace *place);
+
     QString m_path;
+    SettingsPlace *m_place = nullptr; // the chosen settings file's, when this is that file
+    std::uint64_t m_replaces = 0;
     IniText::Document m_document;
     bool m_readable = true;
     bool m_dirty = false;

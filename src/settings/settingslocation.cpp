@@ -3,9 +3,6 @@
 
 #include "settings/settingslocation.h"
 
-#include "settings/logtext.h"
-#include "settings/settingslog.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,20 +10,6 @@
 namespace SettingsLocation {
 
 namespace {
-
-struct Chosen {
-    QString file;
-    bool createFolder = false;
-    SettingsFolder::Location location; // where file led at start-up
-    SettingsFolder folder;             // its folder, opened once it exists
-    bool checked = false;              // folder examined since it was opened
-};
-
-Chosen &chosen()
-{
-    static Chosen current;
-    return current;
-}
 
 QString configHome(const Inputs &inputs)
 {
@@ -79,84 +62,6 @@ Inputs currentInputs()
     inputs.home = qEnvironmentVariable("HOME");
     inputs.fileBesideExecutable = QFileInfo::exists(portablePath(inputs.applicationDir, FileBaseName));
     return inputs;
-}
-
-void setCurrentFile(const QString &path, bool createFolder)
-{
-    Chosen &current = chosen();
-    current = Chosen{path, createFolder, {}, {}, false};
-    if (path.isEmpty())
-        return;
-    current.location = SettingsFolder::locate(path);
-    if (current.location.error.isEmpty() && QFileInfo::exists(current.location.folder))
-        current.folder = SettingsFolder::open(current.location.folder);
-}
-
-QString currentFile()
-{
-    return chosen().file;
-}
-
-QString startupRefusal()
-{
-    const Chosen &current = chosen();
-    if (current.file.isEmpty())
-        return {};
-    if (!current.location.error.isEmpty())
-        return QStringLiteral(
-                   "the settings file %1 cannot be used: %2. Name the file itself, or a link its owner made.")
-            .arg(current.file, current.location.error);
-    if (!current.folder.isOpen())
-        return {}; // made by the first write, and examined then
-    const QString others = current.folder.whoElseCanWrite();
-    if (others.isEmpty())
-        return {};
-    return QStringLiteral("the settings folder %1 can be written by %2, who could swap the settings file for a "
-                          "link between the receiver's steps: not starting. Run the receiver as the user it "
-                          "serves (with the capability cap_net_bind_service for a port below 1024), or move the "
-                          "settings file to a folder that only root can write.")
-        .arg(current.location.folder, others);
-}
-
-HeldFolder heldFolderFor(const QString &file)
-{
-    if (file.isEmpty() || file != chosen().file)
-        return {};
-    return besideSettings(chosen().location.name);
-}
-
-HeldFolder besideSettings(const QString &name)
-{
-    Chosen &current = chosen();
-    if (current.file.isEmpty())
-        return {nullptr, {}, QStringLiteral("no settings file chosen")};
-    if (!current.location.error.isEmpty())
-        return {nullptr, {}, current.location.error};
-    if (!current.folder.isOpen()) {
-        current.folder = SettingsFolder::open(current.location.folder);
-        current.checked = false;
-    }
-    if (current.folder.isOpen() && !current.checked) {
-        // A folder made or found after start-up is examined when it is first used.
-        const QString others = current.folder.whoElseCanWrite();
-        if (!others.isEmpty()) {
-            current.folder = SettingsFolder();
-            return {nullptr,
-                    {},
-                    QStringLiteral("the settings folder %1 can be written by %2").arg(current.location.folder, others)};
-        }
-        current.checked = true;
-    }
-    return {&current.folder, name, {}};
-}
-
-void prepareFolderFor(const QString &file)
-{
-    if (!chosen().createFolder || file != chosen().file)
-        return;
-    const QString folder = chosen().location.folder;
-    if (!folder.isEmpty() && !QFileInfo::exists(folder) && !QDir().mkpath(folder))
-        qCWarning(lcSettings).noquote() << "cannot create the settings folder" << LogText::escaped(folder);
 }
 
 } // namespace SettingsLocation

@@ -22,16 +22,14 @@ QString languageOf(QString name)
     return name;
 }
 
-// The translators live as long as the program; one installed set at a time.
-QTranslator *ownTexts = nullptr;
-QTranslator *qtTexts = nullptr;
-
+// The translators live as long as the program: the application owns them.
 bool loadQtTexts(const QString &language)
 {
-    if (!qtTexts)
-        qtTexts = new QTranslator(QCoreApplication::instance());
-    if (!qtTexts->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    auto *qtTexts = new QTranslator(QCoreApplication::instance());
+    if (!qtTexts->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qtTexts;
         return false;
+    }
     QCoreApplication::installTranslator(qtTexts);
     return true;
 }
@@ -77,8 +75,7 @@ QString UiLanguage::install(const QString &catalogue, const QString &sourceLangu
             delete translator;
             continue;
         }
-        ownTexts = translator;
-        QCoreApplication::installTranslator(ownTexts);
+        QCoreApplication::installTranslator(translator);
         loadQtTexts(language);
         return language.section(QLatin1Char('_'), 0, 0);
     }

@@ -25,6 +25,6 @@ public:
     // requested language that has one, with Qt's own texts in that language (qtbase from Qt's
     // translations folder). A requested language that is the source language, or no match at all,
     // keeps the source texts; then Qt's own texts follow the source language. Returns the language
-    // chosen (sourceLanguage when no translation was installed).
+    // chosen (sourceLanguage when no translation was installed). Called once, at start-up.
     static QString install(const QString &catalogue, const QString &sourceLanguage);
 };

@@ -6,6 +6,7 @@
 
 #include "app/receiverapp.h"
 #include "reception/commandsocket.h"
+#include "settings/settingsplace.h"
 #include "support/receptionfakes.h"
 #include "support/testsupport.h"
 
@@ -41,7 +42,7 @@ class TestReceiverApp : public QObject
         services.endProcess = [this](int) {
             m_events.append(QStringLiteral("end, socket %1").arg(int(m_app->receiver().socket().state())));
         };
-        services.settingsPath = [this] { return m_ini; };
+        services.settingsPlace = std::make_shared<SettingsPlace>(m_ini);
         m_app = std::make_unique<ReceiverApp>(services);
         connect(m_app.get(), &ReceiverApp::aboutToEnd, this, [this] { m_events.append(QStringLiteral("icon away")); });
         m_app->startUp();

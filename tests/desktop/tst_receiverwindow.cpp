@@ -9,7 +9,6 @@
 #include "frame/commandframe.h"
 #include "reception/commandsocket.h"
 #include "settings/receiversettings.h"
-#include "settings/settingsfile.h"
 #include "support/windowfixture.h"
 
 #include <QAction>
@@ -203,14 +202,14 @@ private slots:
         loadWith("[Quorvantel]\nPorta=" + QByteArray::number(freeLoopbackPort()) + "\n");
         control<QPushButton>(QStringLiteral("Cmd_SelezionaTutto"))->click();
         const QByteArray before = readWholeFile(m_ini);
-        const std::uint64_t start = SettingsFile::replaceCount();
+        const std::uint64_t start = m_fixture.app->core().settings().replaceCount();
         if (action == QLatin1String("MenuSalvaConf")) {
             m_window->unlockConfiguration();
             m_window->saveConfiguration();
         } else {
             m_window->findChild<QPushButton *>(action)->click();
         }
-        QCOMPARE(SettingsFile::replaceCount() - start, std::uint64_t(replaces));
+        QCOMPARE(m_fixture.app->core().settings().replaceCount() - start, std::uint64_t(replaces));
         QCOMPARE(readWholeFile(m_ini) != before, replaces > 0);
         if (action == QLatin1String("Cmd_Salva"))
             QCOMPARE(readWholeFile(m_ini).count("=1\n"), 128);

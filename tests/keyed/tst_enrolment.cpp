@@ -6,6 +6,7 @@
 #include "enrolment/qrcode.h"
 #include "frame/enrolmenturi.h"
 #include "settings/remotekeys.h"
+#include "settings/settingsplace.h"
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ struct Folder {
     QTemporaryDir dir;
     QString settings = dir.filePath(QStringLiteral("Quorvantel.ini"));
     QString keys = dir.filePath(QStringLiteral("Quorvantel.keys"));
+    SettingsPlace place{settings}; // the settings file as start-up chooses it
 
     Folder() { writeWholeFile(settings, Settings); }
 };
@@ -48,7 +50,7 @@ private slots:
 void TestEnrolment::enrolThenRevoke()
 {
     Folder folder;
-    const Enrolment::Result first = Enrolment::enrol(folder.settings, 3, QStringLiteral("192.168.1.20"), 5000);
+    const Enrolment::Result first = Enrolment::enrol(folder.place, 3, QStringLiteral("192.168.1.20"), 5000);
     QVERIFY2(first.ok, qPrintable(first.error));
     QVERIFY(!first.hadKey);
     QCOMPARE(first.keysFile, folder.keys);
@@ -73,18 +75,18 @@ void TestEnrolment::enrolThenRevoke()
     QCOMPARE(readWholeFile(folder.settings), Settings);
 
     // A new key for the same remote replaces the old one, which stops working.
-    const Enrolment::Result second = Enrolment::enrol(folder.settings, 3, QStringLiteral("fe80::1"), 100);
+    const Enrolment::Result second = Enrolment::enrol(folder.place, 3, QStringLiteral("fe80::1"), 100);
     QVERIFY(second.ok && second.hadKey);
     const QByteArray newKey = EnrolmentUri::parse(second.uri).enrolment->key;
     QVERIFY(newKey != parsed.enrolment->key);
     QCOMPARE(RemoteKeys::load(folder.keys).keys.key(3), newKey);
 
-    const Enrolment::Result revoked = Enrolment::revoke(folder.settings, 3);
+    const Enrolment::Result revoked = Enrolment::revoke(folder.place, 3);
     QVERIFY(revoked.ok && revoked.hadKey);
     QVERIFY(revoked.uri.isEmpty() && revoked.qrText.isEmpty());
     QVERIFY(RemoteKeys::load(folder.keys).keys.remotes().isEmpty());
     QVERIFY(!readWholeFile(folder.keys).contains(newKey.toHex()));
-    const Enrolment::Result again = Enrolment::revoke(folder.settings, 3);
+    const Enrolment::Result again = Enrolment::revoke(folder.place, 3);
     QVERIFY(again.ok && !again.hadKey);
     QCOMPARE(readWholeFile(folder.settings), Settings);
 }
@@ -109,9 +111,9 @@ void TestEnrolment::refusedEnrolmentsStoreNothing()
     QFETCH(int, port);
     QFETCH(QString, error);
     Folder folder;
-    QVERIFY(Enrolment::enrol(folder.settings, 7, QStringLiteral("10.0.0.1"), 5000).ok);
+    QVERIFY(Enrolment::enrol(folder.place, 7, QStringLiteral("10.0.0.1"), 5000).ok);
     const QByteArray before = readWholeFile(folder.keys);
-    const Enrolment::Result result = Enrolment::enrol(folder.settings, remote, host, port);
+    const Enrolment::Result result = Enrolment::enrol(folder.place, remote, host, port);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(error), qPrintable(result.error));
     QVERIFY(result.uri.isEmpty() && result.qrText.isEmpty());
@@ -125,8 +127,8 @@ void TestEnrolment::unreadableKeysFileIsNeverWrittenOver()
     const QByteArray broken = "003 not-a-key\n010 " + QByteArray(64, 'a') + '\n';
     QVERIFY(writeWholeFile(folder.keys, broken));
     ::chmod(QFile::encodeName(folder.keys).constData(), 0600);
-    for (const Enrolment::Result &result : {Enrolment::enrol(folder.settings, 4, QStringLiteral("10.0.0.1"), 5000),
-                                            Enrolment::revoke(folder.settings, 10)}) {
+    for (const Enrolment::Result &result :
+         {Enrolment::enrol(folder.place, 4, QStringLiteral("10.0.0.1"), 5000), Enrolment::revoke(folder.place, 10)}) {
         QVERIFY(!result.ok);
         QVERIFY2(result.error.contains(QLatin1String("line 1")), qPrintable(result.error));
         QVERIFY(!result.error.contains(QLatin1String("aaaaaaaa")));

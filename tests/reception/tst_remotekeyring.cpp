@@ -4,6 +4,7 @@
 // when another process changes it, and never a keyed remote taken for a plain one when the file
 // cannot be used (malformed, writable by others, a link).
 #include "reception/remotekeyring.h"
+#include "settings/settingsplace.h"
 #include "support/testsupport.h"
 
 #include <QSignalSpy>
@@ -45,7 +46,7 @@ private slots:
 
     void followsTheFile()
     {
-        RemoteKeyRing ring([this] { return m_settings; });
+        RemoteKeyRing ring(std::make_shared<SettingsPlace>(m_settings));
         ring.reload();
         QVERIFY(ring.usable());
         QVERIFY(!ring.hasKey(3));
@@ -79,7 +80,7 @@ private slots:
 
         // Keyed before: keyed still, with a key nobody holds; plain remotes stay plain.
         writeKeys("003 " + Key3.toHex() + '\n');
-        RemoteKeyRing ring([this] { return m_settings; });
+        RemoteKeyRing ring(std::make_shared<SettingsPlace>(m_settings));
         ring.reload();
         QCOMPARE(ring.key(3), Key3);
         writeKeys(text, static_cast<mode_t>(mode));
@@ -91,7 +92,7 @@ private slots:
         QVERIFY(!ring.error().contains(QLatin1String(Key3.toHex().left(16))));
 
         // Unusable from the start: nothing is known, so no remote is taken for plain.
-        RemoteKeyRing fresh([this] { return m_settings; });
+        RemoteKeyRing fresh(std::make_shared<SettingsPlace>(m_settings));
         fresh.reload();
         for (const int remote : {1, 3, 4, 128})
             QVERIFY(fresh.hasKey(remote));
@@ -112,7 +113,7 @@ private slots:
         QVERIFY(writeWholeFile(target, "003 " + Key3.toHex() + '\n'));
         ::chmod(QFile::encodeName(target).constData(), 0600);
         QVERIFY(QFile::link(target, m_keys));
-        RemoteKeyRing ring([this] { return m_settings; });
+        RemoteKeyRing ring(std::make_shared<SettingsPlace>(m_settings));
         ring.reload();
         QVERIFY(!ring.usable());
         QVERIFY(ring.key(3) != Key3);

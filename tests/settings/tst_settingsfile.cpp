@@ -88,14 +88,13 @@ void TestSettingsFile::manyChangesAreOneReplace()
     const QString path = m_dir.filePath(QStringLiteral("many.ini"));
     QVERIFY(writeWholeFile(path, "[Quorvantel]\nPorta=100\n"));
 
-    const std::uint64_t before = SettingsFile::replaceCount();
     SettingsFile settings(path);
     for (int remote = 1; remote <= ReceiverKeys::RemoteCount; ++remote)
         QVERIFY(settings.setValue(ReceiverKeys::SectionRemotes, ReceiverKeys::remoteKey(remote), QStringLiteral("1")));
     QVERIFY(settings.isDirty());
     QCOMPARE(readWholeFile(path), QByteArray("[Quorvantel]\nPorta=100\n")); // nothing on disk before the commit
     QVERIFY(settings.commit());
-    QCOMPARE(SettingsFile::replaceCount() - before, 1u);
+    QCOMPARE(settings.replaceCount(), 1u);
     QVERIFY(!settings.isDirty());
 
     const SettingsFile reread(path);
@@ -106,13 +105,12 @@ void TestSettingsFile::manyChangesAreOneReplace()
 void TestSettingsFile::nothingChangedWritesNothing()
 {
     const QString path = m_dir.filePath(QStringLiteral("untouched.ini"));
-    const std::uint64_t before = SettingsFile::replaceCount();
     SettingsFile settings(path);
     QCOMPARE(settings.value(ReceiverKeys::SectionReceiver, QStringLiteral("Porta"), QStringLiteral("100")),
              QStringLiteral("100"));
     QVERIFY(!settings.setValue(ReceiverKeys::SectionReceiver, QStringLiteral("[bad"), QStringLiteral("1")));
     QVERIFY(settings.commit());
-    QCOMPARE(SettingsFile::replaceCount(), before);
+    QCOMPARE(settings.replaceCount(), 0u);
     QVERIFY(!QFile::exists(path));
 }
 

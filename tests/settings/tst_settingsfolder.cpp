@@ -7,14 +7,13 @@
 // folder on its path for links while root writes.
 
 #include "settings/settingsfolder.h"
-#include "settings/settingslocation.h"
+#include "settings/settingsplace.h"
 #include "support/folderattack.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,10 +83,9 @@ private slots:
     void keysFileBesideTheSettings()
     {
         QTemporaryDir dir;
-        SettingsLocation::setCurrentFile(dir.filePath(QStringLiteral("Quorvantel.ini")));
-        const auto forget = qScopeGuard([] { SettingsLocation::setCurrentFile(QString()); });
-        QVERIFY(SettingsLocation::startupRefusal().isEmpty());
-        const SettingsLocation::HeldFolder held = SettingsLocation::besideSettings(QStringLiteral("Quorvantel.keys"));
+        SettingsPlace place(dir.filePath(QStringLiteral("Quorvantel.ini")));
+        QVERIFY(place.startupRefusal().isEmpty());
+        const SettingsPlace::HeldFolder held = place.besideSettings(QStringLiteral("Quorvantel.keys"));
         QVERIFY2(held.folder, qPrintable(held.error));
         QCOMPARE(held.folder->read(held.name).status, SettingsFolder::ReadResult::Status::Missing);
         QVERIFY(held.folder->replace(held.name, "003=key\n", {0600}));
@@ -96,12 +94,22 @@ private slots:
 
         // The same folder open to every user: refused at start-up, and for the keys file.
         QVERIFY(::chmod(encoded(dir.path()).constData(), 0777) == 0);
-        SettingsLocation::setCurrentFile(dir.filePath(QStringLiteral("Quorvantel.ini")));
-        QVERIFY(SettingsLocation::startupRefusal().contains(QLatin1String("every user")));
-        SettingsLocation::setCurrentFile(dir.filePath(QStringLiteral("nuova/Quorvantel.ini")), true);
-        QVERIFY(SettingsLocation::startupRefusal().isEmpty()); // made by the first write, examined then
-        SettingsLocation::prepareFolderFor(dir.filePath(QStringLiteral("nuova/Quorvantel.ini")));
-        QVERIFY(SettingsLocation::besideSettings(QStringLiteral("Quorvantel.keys")).folder);
+        QVERIFY(SettingsPlace(dir.filePath(QStringLiteral("Quorvantel.ini")))
+                    .startupRefusal()
+                    .contains(QLatin1String("every user")));
+        SettingsPlace made(dir.filePath(QStringLiteral("nuova/Quorvantel.ini")), true);
+        QVERIFY(made.startupRefusal().isEmpty()); // made by the first write, examined then
+        made.prepareFolder();
+        QVERIFY(made.besideSettings(QStringLiteral("Quorvantel.keys")).folder);
+
+        // A folder that appears after start-up open to every user: refused when it is first used.
+        SettingsPlace later(dir.filePath(QStringLiteral("dopo/Quorvantel.ini")), true);
+        QVERIFY(later.startupRefusal().isEmpty());
+        QVERIFY(::mkdir(encoded(dir.filePath(QStringLiteral("dopo"))).constData(), 0777) == 0);
+        QVERIFY(::chmod(encoded(dir.filePath(QStringLiteral("dopo"))).constData(), 0777) == 0);
+        const SettingsPlace::HeldFolder refused = later.settingsFile();
+        QVERIFY(!refused.folder);
+        QVERIFY2(refused.error.contains(QLatin1String("every user")), qPrintable(refused.error));
     }
 
     // Its owner made it read-only: not replaced, byte for byte and mode as it was, and said so.

@@ -2,7 +2,9 @@
 // Copyright (C) 2026 The Quorvantel developers
 
 #include "settings/receiversettings.h"
+#include "settings/settingsfile.h"
 #include "settings/settingslocation.h"
+#include "settings/settingsplace.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
@@ -95,12 +97,10 @@ void TestSettingsLocation::thisTestRunsPortable()
 
 void TestSettingsLocation::chosenFileIsTheProgramsFile()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + u"/tst_settingslocation.ini"_s;
-    QCOMPARE(ReceiverSettings::defaultPath(), beside);
-    SettingsLocation::setCurrentFile(u"/somewhere/else.ini"_s);
-    QCOMPARE(ReceiverSettings::defaultPath(), u"/somewhere/else.ini"_s);
-    SettingsLocation::setCurrentFile(QString());
-    QCOMPARE(ReceiverSettings::defaultPath(), beside);
+    // A program that chose none (a test) keeps its file beside it, named after it.
+    QCOMPARE(ReceiverSettings::defaultPath(), QCoreApplication::applicationDirPath() + u"/tst_settingslocation.ini"_s);
+    const ReceiverSettings chosen(std::make_shared<SettingsPlace>(u"/somewhere/else.ini"_s));
+    QCOMPARE(chosen.path(), u"/somewhere/else.ini"_s);
 }
 
 void TestSettingsLocation::firstWriteCreatesTheFolder()
@@ -108,22 +108,24 @@ void TestSettingsLocation::firstWriteCreatesTheFolder()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString file = home.filePath(u".config/Quorvantel/Quorvantel.ini"_s);
+    const auto write = [](SettingsPlace &place, const QString &section, const QString &key, const QString &value) {
+        SettingsFile settings(place);
+        return settings.setValue(section, key, value) && settings.commit() ? 1 : 0;
+    };
     // Only the chosen file's folder, and only when it may be made.
-    const QString other = home.filePath(u"elsewhere/Quorvantel.ini"_s);
-    SettingsLocation::setCurrentFile(file, false);
-    QCOMPARE(writeSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, file), 0);
-    SettingsLocation::setCurrentFile(file, true);
-    QCOMPARE(writeSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, other), 0);
+    SettingsPlace fixed(file, false);
+    QCOMPARE(write(fixed, u"Quorvantel"_s, u"Porta"_s, u"5001"_s), 0);
+    SettingsPlace place(file, true);
+    QCOMPARE(writeSetting(u"Quorvantel"_s, u"Porta"_s, u"5001"_s, home.filePath(u"elsewhere/Quorvantel.ini"_s)), 0);
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
-    QCOMPARE(readSetting(u"Quorvantel"_s, u"Porta"_s, u"100"_s, file), u"100"_s);
+    QCOMPARE(SettingsFile(place).value(u"Quorvantel"_s, u"Porta"_s, u"100"_s), u"100"_s);
     QVERIFY(!QFileInfo::exists(home.filePath(u".config"_s))); // reading creates nothing
 
-    QCOMPARE(writeSetting(u"Rolling Code"_s, u"001"_s, u"2"_s, file), 1);
-    QCOMPARE(readSetting(u"Rolling Code"_s, u"001"_s, u"1"_s, file), u"2"_s);
+    QCOMPARE(write(place, u"Rolling Code"_s, u"001"_s, u"2"_s), 1);
+    QCOMPARE(SettingsFile(place).value(u"Rolling Code"_s, u"001"_s, u"1"_s), u"2"_s);
     QCOMPARE(QDir(home.filePath(u".config/Quorvantel"_s)).entryList(QDir::Files | QDir::Hidden),
              QStringList{u"Quorvantel.ini"_s});
-    SettingsLocation::setCurrentFile(QString());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsLocation)
