@@ -5,8 +5,6 @@
 
 #include "settings/settingsplace.h"
 
-namespace DurableFile {
-
 namespace {
 
 // The folder that holds the file and the file's name there: the one held since start-up for the
@@ -47,15 +45,15 @@ Place find(SettingsPlace &settings)
     return place;
 }
 
-ReadResult readAt(const Place &place)
+DurableFile::ReadResult readAt(const Place &place)
 {
     const SettingsFolder *folder = place.folder();
     if (!folder)
-        return {ReadResult::Status::Failed, {}, place.error};
+        return {DurableFile::ReadResult::Status::Failed, {}, place.error};
     return folder->read(place.name);
 }
 
-Result replaceAt(const Place &place, const QByteArray &data)
+DurableFile::Result replaceAt(const Place &place, const QByteArray &data)
 {
     const SettingsFolder *folder = place.folder();
     if (!folder)
@@ -65,24 +63,22 @@ Result replaceAt(const Place &place, const QByteArray &data)
 
 } // namespace
 
-ReadResult read(const QString &path)
+DurableFile::ReadResult DurableFile::read(const QString &path)
 {
     return readAt(find(path));
 }
 
-Result replace(const QString &path, const QByteArray &data)
+DurableFile::Result DurableFile::replace(const QString &path, const QByteArray &data)
 {
     return replaceAt(find(path), data);
 }
 
-ReadResult read(SettingsPlace &place)
+DurableFile::ReadResult DurableFile::read(SettingsPlace &place)
 {
     return readAt(find(place));
 }
 
-Result replace(SettingsPlace &place, const QByteArray &data)
+DurableFile::Result DurableFile::replace(SettingsPlace &place, const QByteArray &data)
 {
     return replaceAt(find(place), data);
 }
-
-} // namespace DurableFile

@@ -7,11 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace SettingsLocation {
-
 namespace {
 
-QString configHome(const Inputs &inputs)
+QString configHome(const SettingsLocation::Inputs &inputs)
 {
     // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules ask.
     if (!inputs.xdgConfigHome.isEmpty() && QDir::isAbsolutePath(inputs.xdgConfigHome))
@@ -23,18 +21,18 @@ QString configHome(const Inputs &inputs)
 
 } // namespace
 
-QString portablePath(const QString &applicationDir, const QString &baseName)
+QString SettingsLocation::portablePath(const QString &applicationDir, const QString &baseName)
 {
     return applicationDir + QLatin1Char('/') + baseName + QStringLiteral(".ini");
 }
 
-bool runsInstalled(const Inputs &inputs)
+bool SettingsLocation::runsInstalled(const Inputs &inputs)
 {
     return !inputs.installedBinDir.isEmpty() && !inputs.applicationDir.isEmpty() &&
            QDir::cleanPath(inputs.applicationDir) == QDir::cleanPath(inputs.installedBinDir);
 }
 
-QString resolve(const Inputs &inputs, const QString &explicitPath)
+QString SettingsLocation::resolve(const Inputs &inputs, const QString &explicitPath)
 {
     if (!explicitPath.isEmpty())
         return QFileInfo(explicitPath).absoluteFilePath();
@@ -48,7 +46,7 @@ QString resolve(const Inputs &inputs, const QString &explicitPath)
     return config + QLatin1Char('/') + ConfigFolderName + QLatin1Char('/') + FileBaseName + QStringLiteral(".ini");
 }
 
-Inputs currentInputs()
+SettingsLocation::Inputs SettingsLocation::currentInputs()
 {
     Inputs inputs;
     inputs.applicationDir = QCoreApplication::applicationDirPath();
@@ -63,5 +61,3 @@ Inputs currentInputs()
     inputs.fileBesideExecutable = QFileInfo::exists(portablePath(inputs.applicationDir, FileBaseName));
     return inputs;
 }
-
-} // namespace SettingsLocation

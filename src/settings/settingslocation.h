@@ -10,33 +10,35 @@
 // bin folder it was installed to, keeps it in the user's configuration folder, since the bin folder
 // is neither writable nor the user's own; --settings overrides both. The file chosen is held in a
 // SettingsPlace.
-namespace SettingsLocation {
+class SettingsLocation
+{
+public:
+    SettingsLocation() = delete;
 
-// Everything the choice depends on, gathered by currentInputs() or given by a test.
-struct Inputs {
-    QString applicationDir;  // folder of the running executable
-    QString installedBinDir; // the bin folder of the install prefix, fixed at build time
-    QString xdgConfigHome;   // $XDG_CONFIG_HOME, may be empty
-    QString home;            // $HOME, may be empty
-    bool fileBesideExecutable = false;
+    // Everything the choice depends on, gathered by currentInputs() or given by a test.
+    struct Inputs {
+        QString applicationDir;  // folder of the running executable
+        QString installedBinDir; // the bin folder of the install prefix, fixed at build time
+        QString xdgConfigHome;   // $XDG_CONFIG_HOME, may be empty
+        QString home;            // $HOME, may be empty
+        bool fileBesideExecutable = false;
+    };
+
+    // Folder under the configuration folder that holds an installed receiver's settings.
+    static inline const QString ConfigFolderName = QStringLiteral("Quorvantel");
+
+    // The settings file's name without ".ini": one name whatever the executable is called.
+    static inline const QString FileBaseName = QStringLiteral("Quorvantel");
+
+    // A settings file beside an executable: folder, "/", base name, ".ini".
+    static QString portablePath(const QString &applicationDir, const QString &baseName);
+
+    // True when the executable runs from the folder it was installed to.
+    static bool runsInstalled(const Inputs &inputs);
+
+    // The settings file for these inputs; a non-empty explicitPath wins and is made absolute.
+    static QString resolve(const Inputs &inputs, const QString &explicitPath = QString());
+
+    // The inputs of this process (needs a QCoreApplication).
+    static Inputs currentInputs();
 };
-
-// Folder under the configuration folder that holds an installed receiver's settings.
-inline const QString ConfigFolderName = QStringLiteral("Quorvantel");
-
-// The settings file's name without ".ini": one name whatever the executable is called.
-inline const QString FileBaseName = QStringLiteral("Quorvantel");
-
-// A settings file beside an executable: folder, "/", base name, ".ini".
-QString portablePath(const QString &applicationDir, const QString &baseName);
-
-// True when the executable runs from the folder it was installed to.
-bool runsInstalled(const Inputs &inputs);
-
-// The settings file for these inputs; a non-empty explicitPath wins and is made absolute.
-QString resolve(const Inputs &inputs, const QString &explicitPath = QString());
-
-// The inputs of this process (needs a QCoreApplication).
-Inputs currentInputs();
-
-} // namespace SettingsLocation
