@@ -250,6 +250,18 @@ void IniText::Document::parseFrom(qsizetype begin)
     }
 }
 
+void IniText::Document::moveLines(std::size_t from, qsizetype delta)
+{
+    for (std::size_t i = from; i < m_lines.size(); ++i) {
+        Line &moved = m_lines[i];
+        moved.begin += delta;
+        moved.end += delta;
+        moved.next += delta;
+        if (moved.kind == LineKind::Key)
+            moved.valueBegin += delta;
+    }
+}
+
 const IniText::Document::Section *IniText::Document::findSection(const QString &section) const
 {
     const LookupName name(section);
@@ -307,14 +319,7 @@ bool IniText::Document::setValue(const QString &section, const QString &key, con
         m_text.replace(line.valueBegin, line.end - line.valueBegin, newValue);
         line.end += delta;
         line.next += delta;
-        for (std::size_t i = *index + 1; i < m_lines.size(); ++i) {
-            Line &after = m_lines[i];
-            after.begin += delta;
-            after.end += delta;
-            after.next += delta;
-            if (after.kind == LineKind::Key)
-                after.valueBegin += delta;
-        }
+        moveLines(*index + 1, delta);
         return true;
     }
 
@@ -333,14 +338,7 @@ bool IniText::Document::setValue(const QString &section, const QString &key, con
     const QByteArray keyName = trimmed(key).toUtf8();
     m_text.insert(begin, keyLine);
     const std::size_t at = after + 1;
-    for (std::size_t i = at; i < m_lines.size(); ++i) {
-        Line &moved = m_lines[i];
-        moved.begin += size;
-        moved.end += size;
-        moved.next += size;
-        if (moved.kind == LineKind::Key)
-            moved.valueBegin += size;
-    }
+    moveLines(at, size);
     m_lines.insert(m_lines.begin() + std::ptrdiff_t(at), Line{begin, begin + size - lineBreak.size(), begin + size,
                                                               LineKind::Key, begin + keyName.size() + 1});
     for (auto &[sectionName, entry] : m_sections) {

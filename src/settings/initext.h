@@ -94,7 +94,8 @@ public:
         };
 
         void parse();
-        void parseFrom(qsizetype begin); // the lines from begin on, added to the index
+        void parseFrom(qsizetype begin);                   // the lines from begin on, added to the index
+        void moveLines(std::size_t from, qsizetype delta); // the lines from index from on, by delta bytes
         const Section *findSection(const QString &section) const;
 
         QByteArray m_text;
