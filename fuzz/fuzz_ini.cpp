@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -137,12 +138,20 @@ QList<std::pair<QString, QString>> comparedPairs(const Names &names, const QStri
 // byte for byte, and at most three line breaks (a break ending the last line, a section and a key) came.
 void checkOneStretchChanged(const QByteArray &from, const QByteArray &to)
 {
+    // Common ends found a block at a time with memcmp, which the instrumentation leaves alone, so that
+    // a long text costs little more than a short one.
+    constexpr qsizetype Block = 64;
+    const qsizetype shorter = std::min(from.size(), to.size());
     qsizetype prefix = 0;
-    while (prefix < from.size() && prefix < to.size() && from[prefix] == to[prefix])
+    while (prefix + Block <= shorter && std::memcmp(from.constData() + prefix, to.constData() + prefix, Block) == 0)
+        prefix += Block;
+    while (prefix < shorter && from[prefix] == to[prefix])
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < from.size() - prefix && suffix < to.size() - prefix &&
-           from[from.size() - 1 - suffix] == to[to.size() - 1 - suffix])
+    while (suffix + Block <= shorter - prefix && std::memcmp(from.constData() + from.size() - suffix - Block,
+                                                             to.constData() + to.size() - suffix - Block, Block) == 0)
+        suffix += Block;
+    while (suffix < shorter - prefix && from[from.size() - 1 - suffix] == to[to.size() - 1 - suffix])
         ++suffix;
     checkInvariant(!from.mid(prefix, from.size() - prefix - suffix).contains('\n'), "no line break removed");
     const qsizetype addedBreaks = to.count('\n') - from.count('\n');
