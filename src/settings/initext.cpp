@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -70,10 +71,13 @@ QString foldedName(const QString &name)
     return folded;
 }
 
-constexpr char16_t asciiLower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-}
+// ASCII in lower case, by table rather than by comparisons: names are folded at every lookup.
+constexpr std::array<char16_t, 128> AsciiLower = [] {
+    std::array<char16_t, 128> table{};
+    for (char16_t c = 0; c < 128; ++c)
+        table[c] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    return table;
+}();
 
 // A folded name for looking up only. An ASCII name folds into a buffer inside this object, so a read
 // allocates nothing; the string refers to that buffer and must not outlive the object or be stored.
@@ -88,11 +92,14 @@ public:
         while (!view.isEmpty() && isBlank(view.back()))
             view.chop(1);
         if (view.size() <= Capacity) {
-            qsizetype i = 0;
-            for (; i < view.size() && view[i].unicode() < 0x80; ++i)
-                m_buffer[i] = QChar(asciiLower(view[i].unicode()));
-            if (i == view.size()) {
-                m_name = QString::fromRawData(m_buffer, i);
+            const char16_t *chars = view.utf16();
+            char16_t seen = 0; // every bit of every character: below 0x80 when all are ASCII
+            for (qsizetype i = 0; i < view.size(); ++i) {
+                seen |= chars[i];
+                m_buffer[i] = QChar(AsciiLower[chars[i] & 0x7F]);
+            }
+            if (seen < 0x80) {
+                m_name = QString::fromRawData(m_buffer, view.size());
                 return;
             }
         }
@@ -145,12 +152,12 @@ QString foldedName(QByteArrayView bytes)
 {
     QString folded(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(folded.data());
+    uchar seen = 0;
     for (const char c : bytes) {
-        if (uchar(c) >= 0x80)
-            return foldedName(decoded(bytes));
-        *out++ = asciiLower(uchar(c));
+        seen |= uchar(c);
+        *out++ = AsciiLower[uchar(c) & 0x7F];
     }
-    return folded;
+    return seen < 0x80 ? folded : foldedName(decoded(bytes));
 }
 
 // The line break the file already uses (that of its first line), LF for a file that has none yet.
@@ -244,7 +251,7 @@ void IniText::Document::parseFrom(qsizetype begin)
         } else if (current) {
             const QString folded = foldedName(name);
             if (!current->keys.contains(folded))
-                current->keys.insert(folded, index);
+                current->keys.insert(folded, index - current->header);
             current->lastKey = index;
         }
     }
@@ -278,7 +285,7 @@ std::optional<QString> IniText::Document::value(const QString &section, const QS
     const auto index = found->keys.constFind(name.name());
     if (index == found->keys.cend())
         return std::nullopt;
-    const Line &line = m_lines[*index];
+    const Line &line = m_lines[found->header + *index];
     QByteArrayView raw = trimmed(QByteArrayView(m_text.constData() + line.valueBegin, line.end - line.valueBegin));
     if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
         raw = raw.sliced(1, raw.size() - 2);
@@ -314,12 +321,13 @@ bool IniText::Document::setValue(const QString &section, const QString &key, con
     if (index != found->keys.cend()) {
         // The line keeps everything up to its '=' (indentation and the key as spelt in the file);
         // the lines after it move by the difference in length.
-        Line &line = m_lines[*index];
+        const std::size_t at = found->header + *index;
+        Line &line = m_lines[at];
         const qsizetype delta = newValue.size() - (line.end - line.valueBegin);
         m_text.replace(line.valueBegin, line.end - line.valueBegin, newValue);
         line.end += delta;
         line.next += delta;
-        moveLines(*index + 1, delta);
+        moveLines(at + 1, delta);
         return true;
     }
 
@@ -341,19 +349,15 @@ bool IniText::Document::setValue(const QString &section, const QString &key, con
     moveLines(at, size);
     m_lines.insert(m_lines.begin() + std::ptrdiff_t(at), Line{begin, begin + size - lineBreak.size(), begin + size,
                                                               LineKind::Key, begin + keyName.size() + 1});
+    // Sections do not interleave: every one is wholly before the new line or, header and all, after it.
     for (auto &[sectionName, entry] : m_sections) {
-        if (entry.lastKey < at)
-            continue; // a section before the new line: its lines, header to last key, stay where they are
-        if (entry.header >= at)
+        if (entry.header >= at) {
             ++entry.header;
-        ++entry.lastKey;
-        for (auto line = entry.keys.begin(); line != entry.keys.end(); ++line) {
-            if (*line >= at)
-                ++*line;
+            ++entry.lastKey;
         }
     }
     Section &target = m_sections.find(LookupName(section).name())->second;
-    target.keys.insert(foldedName(QByteArrayView(keyName)), at);
+    target.keys.insert(foldedName(QByteArrayView(keyName)), at - target.header);
     target.lastKey = at;
     return true;
 }

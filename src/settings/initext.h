@@ -87,9 +87,11 @@ public:
 
     private:
         struct Section {
-            std::size_t header = 0;           // line of the first section of the name
-            std::size_t lastKey = 0;          // its last key line, the header when it has none
-            QHash<QString, std::size_t> keys; // folded key name -> first key line of that name
+            std::size_t header = 0;  // line of the first section of the name
+            std::size_t lastKey = 0; // its last key line, the header when it has none
+            // Folded key name -> first key line of that name, counted from the header, so that a line
+            // added before the section moves it whole by moving its header.
+            QHash<QString, std::size_t> keys;
             bool operator==(const Section &) const = default;
         };
 
