@@ -96,10 +96,10 @@ public:
             char16_t seen = 0; // every bit of every character: below 0x80 when all are ASCII
             for (qsizetype i = 0; i < view.size(); ++i) {
                 seen |= chars[i];
-                m_buffer[i] = QChar(AsciiLower[chars[i] & 0x7F]);
+                m_buffer[i] = AsciiLower[chars[i] & 0x7F];
             }
             if (seen < 0x80) {
-                m_name = QString::fromRawData(m_buffer, view.size());
+                m_name = QString::fromRawData(reinterpret_cast<const QChar *>(m_buffer), view.size());
                 return;
             }
         }
@@ -112,7 +112,7 @@ public:
 
 private:
     static constexpr qsizetype Capacity = 64;
-    QChar m_buffer[Capacity];
+    char16_t m_buffer[Capacity]; // left unset: only the name's own characters are ever read
     QString m_name;
 };
 
