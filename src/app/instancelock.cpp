@@ -124,17 +124,21 @@ std::optional<int> InstanceLock::claim()
                                        << "- another receiver on it is not kept away";
         return std::nullopt;
     }
-    // Who holds it, for the message of a later start; a failure here costs only that message.
-    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-    if (::ftruncate(m_lockFd, 0) != 0 || ::pwrite(m_lockFd, pid.constData(), pid.size(), 0) != pid.size())
+    // Who holds it, for the message of a later start; a failure here costs only that message. Always
+    // the same width, written over the last one: truncating the file costs a journal write.
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()).leftJustified(20) + '\n';
+    if (::pwrite(m_lockFd, pid.constData(), pid.size(), 0) != pid.size())
         qCWarning(lcDesktop).noquote() << "cannot note this receiver in its lock file:"
                                        << QString::fromLocal8Bit(std::strerror(errno));
     // The lock is ours: a socket left there belongs to a receiver that has gone. The folder is this
-    // user's own and closed to others, so the socket needs no permissions of its own.
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server.listen(m_socketPath))
-        qCWarning(lcDesktop).noquote() << "a second start cannot reach this receiver:"
-                                       << LogText::escaped(m_server.errorString());
+    // user's own and closed to others, so the socket needs no permissions of its own. It opens once
+    // the event loop runs, after the port: a later start waits for it (giveWay).
+    QTimer::singleShot(0, this, [this] {
+        QLocalServer::removeServer(m_socketPath);
+        if (!m_server.listen(m_socketPath))
+            qCWarning(lcDesktop).noquote()
+                << "a second start cannot reach this receiver:" << LogText::escaped(m_server.errorString());
+    });
     return std::nullopt;
 }
 

@@ -32,8 +32,7 @@ PublicAddressLookup::PublicAddressLookup(QObject *parent)
 
 PublicAddressLookup::PublicAddressLookup(std::chrono::milliseconds connectTimeout,
                                          std::chrono::milliseconds totalTimeout, QObject *parent)
-    : QObject(parent), m_connectTimeout(connectTimeout), m_totalTimeout(totalTimeout),
-      m_manager(new QNetworkAccessManager(this))
+    : QObject(parent), m_connectTimeout(connectTimeout), m_totalTimeout(totalTimeout)
 {
     // http_proxy, https_proxy and no_proxy of the environment decide the way out.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -93,6 +92,9 @@ void PublicAddressLookup::start(const QUrl &url)
     m_page.clear();
     m_failure.clear();
     m_redirects = 0;
+    // Made with the first request: a receiver without a page never pays for Qt's network access.
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
     QNetworkReply *reply = m_manager->get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, &PublicAddressLookup::checkAnnouncedLength);
