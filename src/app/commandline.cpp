@@ -147,14 +147,21 @@ Decision apply(const QStringList &arguments)
         }
     }
 
-    const SettingsLocation::Inputs inputs = SettingsLocation::currentInputs();
-    const QString settings = SettingsLocation::resolve(inputs, parser.value(settingsOption));
     // Only the user's configuration folder is made on the first write; a folder named with
-    // --settings must exist, as one beside the executable does.
-    // Without --settings, a file anywhere but beside the executable is in the user's folder.
-    const bool userFolder =
-        !parser.isSet(settingsOption) &&
-        settings != SettingsLocation::portablePath(inputs.applicationDir, SettingsLocation::FileBaseName);
+    // --settings must exist, as one beside the executable does. Without --settings, a file anywhere
+    // but beside the executable is in the user's folder. (Finding the executable's folder and the
+    // installed one takes a walk through the file system: a named file does not need it.)
+    const QString named = parser.value(settingsOption);
+    QString settings;
+    bool userFolder = false;
+    if (!named.isEmpty()) {
+        settings = SettingsLocation::resolve({}, named);
+    } else {
+        const SettingsLocation::Inputs inputs = SettingsLocation::currentInputs();
+        settings = SettingsLocation::resolve(inputs);
+        userFolder = !parser.isSet(settingsOption) &&
+                     settings != SettingsLocation::portablePath(inputs.applicationDir, SettingsLocation::FileBaseName);
+    }
     auto place = std::make_shared<SettingsPlace>(settings, userFolder);
     // Another user who may write the settings folder could make a receiver run as root write anywhere.
     // The log is standard error: the one line reaches the terminal and the journal.
