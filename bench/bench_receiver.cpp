@@ -101,6 +101,9 @@ void stopProcess(QProcess &process)
 {
     process.kill();
     process.waitForFinished(5000);
+    // The kernel goes on tearing a killed program down after it is reaped; the next program started
+    // at once would share the machine with that and pay for it. Each start begins on a settled one.
+    QThread::msleep(50);
 }
 
 double median(std::vector<double> values)
@@ -234,7 +237,7 @@ qint64 stream(quint16 port, qint64 frames, int connections)
 }
 
 constexpr int Slices = 8;
-constexpr int StartRounds = 8; // the first round of each only warms caches
+constexpr int StartRounds = 16; // the first round of each only warms caches; 15 pairs steady a median of ms-long starts
 
 void settle()
 {
