@@ -11,4 +11,8 @@ for tool in Xvfb dbus-run-session "$python"; do
     if ! command -v "$tool" >/dev/null; then echo "SKIP: $tool is not installed"; exit 77; fi
 done
 if ! "$python" -c 'import pyatspi' 2>/dev/null; then echo "SKIP: python3-pyatspi is not installed"; exit 77; fi
-exec timeout -k 5 60 dbus-run-session -- "$python" "$here/${2:-read_window.py}" "$1" "${@:3}"
+# A runtime folder of its own: without one the accessibility bus's socket is ~/.cache/at-spi/bus,
+# one path that the readers running beside each other would take from one another.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+XDG_RUNTIME_DIR=$runtime timeout -k 5 60 dbus-run-session -- "$python" "$here/${2:-read_window.py}" "$1" "${@:3}"
