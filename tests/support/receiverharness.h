@@ -93,12 +93,7 @@ public:
     QString errorLogPath() const { return m_dir.filePath(QStringLiteral("stderr.log")); }
 
     // A loopback port that nobody listens on right now.
-    static quint16 freePort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
+    static quint16 freePort() { return freeLoopbackPort(); }
 
     // A settings file: the port, the enabled remotes, channel command lines by channel index (0..3).
     static QByteArray iniText(quint16 port, std::initializer_list<int> enabledRemotes = {},

@@ -8,6 +8,7 @@
 #include "frame/commandframe.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTime>
 #include <QtEndian>
 
@@ -16,8 +17,30 @@
 
 quint16 freeLoopbackPort()
 {
+    // Below (or above) the kernel's range for outgoing connections: a port from that range, which
+    // port 0 gives, can be taken as the local end of any test's client connection before the
+    // receiver binds it, and tests beside this one open thousands of them.
+    int low = 32768;
+    int high = 60999;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> bounds = range.readAll().simplified().split(' ');
+        if (bounds.size() == 2) {
+            low = bounds.at(0).toInt();
+            high = bounds.at(1).toInt();
+        }
+    }
+    const bool below = low - 1 >= 11000;
+    const int from = below ? 10000 : high + 1;
+    const int to = below ? low - 1 : 65535;
+    for (int attempt = 0; to - from >= 1000 && attempt < 200; ++attempt) {
+        const auto port = static_cast<quint16>(QRandomGenerator::global()->bounded(from, to + 1));
+        QTcpServer probe; // on every address, as the receiver listens
+        if (probe.listen(QHostAddress::Any, port))
+            return port;
+    }
     QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
+    if (!probe.listen(QHostAddress::Any, 0))
         return 0;
     return probe.serverPort();
 }

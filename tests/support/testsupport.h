@@ -19,7 +19,8 @@ QByteArray remote3Now(int channel, int code);
 
 } // namespace KnownFrames
 
-// A loopback port that nobody listens on right now (0 when none could be found).
+// A port that nobody listens on right now, outside the range the kernel takes the local ends of
+// outgoing connections from (0 when none could be found).
 quint16 freeLoopbackPort();
 
 // The whole file, empty when it cannot be read.
