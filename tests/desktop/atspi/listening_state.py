@@ -5,16 +5,13 @@ would, what it says about listening: "Non in ascolto" beside the port with the s
 save message that says it is not listening; then, with the port let go and the configuration saved
 again, "In ascolto" and the usual save message. Menus and buttons are used through their actions."""
 
-import os
-import shutil
 import socket
 import subprocess
 import sys
 import tempfile
 
-import pyatspi
-
-from read_window import fail, require_accessibility_bus, start_x_server, wait_for, walk, SKIP
+from read_window import (clean_up, fail, require_accessibility_bus, start_receiver, start_x_server, wait_for,
+                         wait_for_application, walk)
 
 ACT = r"""
 import sys, pyatspi
@@ -50,28 +47,10 @@ def main():
     receiver = None
     actions = []
     try:
-        executable = os.path.join(folder, "quorvantel")
-        shutil.copy(receiver_source, executable)
         holder, port = held_port()
-        with open(os.path.join(folder, "Quorvantel.ini"), "w") as ini:
-            ini.write("[Quorvantel]\nPorta=%d\nID_Dis=1\n" % port)
-        runtime = os.path.join(folder, "runtime")
-        os.mkdir(runtime, 0o700)
         # The window's source language, Italian, whatever the machine's.
-        env = {key: value for key, value in os.environ.items()
-               if key not in ("LANGUAGE", "LANG") and not key.startswith("LC_")}
-        env.update(LANG="C.UTF-8", DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=os.path.join(folder, "config"),
-                   XDG_RUNTIME_DIR=runtime)
-        receiver = subprocess.Popen([executable], cwd=folder, env=env, stdout=subprocess.DEVNULL)
-
-        def application():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "Quorvantel":
-                    return app
-            return None
-
-        app = wait_for("the receiver on the accessibility bus", application, 20)
+        receiver, _ = start_receiver(receiver_source, display, folder, {"LANG": "C.UTF-8"}, port)
+        app = wait_for_application()
 
         def state_label(expected):
             def probe():
@@ -139,12 +118,7 @@ def main():
                 action.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 action.kill()
-        if receiver is not None:
-            receiver.kill()
-            receiver.wait()
-        x_server.kill()
-        x_server.wait()
-        shutil.rmtree(folder, ignore_errors=True)
+        clean_up(receiver, x_server, folder)
 
 
 if __name__ == "__main__":

@@ -58,13 +58,13 @@ def wait_for(what, probe, seconds):
     fail("timed out waiting for " + what)
 
 
-def start_receiver(receiver_source, display, folder, language):
-    """Starts a copy of the receiver in folder, beside a settings file with a free port, with
-    accessibility on and the desktop's language taken from `language` alone (LANGUAGE, LC_* and
-    LANG entries). Returns the process and its port."""
+def start_receiver(receiver_source, display, folder, language, port=None):
+    """Starts a copy of the receiver in folder, beside a settings file with port (a free one when
+    None), with accessibility on and the desktop's language taken from `language` alone (LANGUAGE,
+    LC_* and LANG entries). Returns the process and its port."""
     executable = os.path.join(folder, "quorvantel")
     shutil.copy(receiver_source, executable)
-    port = free_port()
+    port = port or free_port()
     with open(os.path.join(folder, "Quorvantel.ini"), "w") as ini:
         ini.write("[Quorvantel]\nPorta=%d\nID_Dis=1\n" % port)
     env = {key: value for key, value in os.environ.items()
@@ -74,15 +74,20 @@ def start_receiver(receiver_source, display, folder, language):
     return subprocess.Popen([executable], cwd=folder, env=env, stdout=subprocess.DEVNULL), port
 
 
-def reach_receiver(port):
-    """The receiver's application on the accessibility bus and a connection to its port."""
+def wait_for_application():
+    """The receiver's application on the accessibility bus."""
     def application():
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.name == "Quorvantel":
                 return app
         return None
 
-    app = wait_for("the receiver on the accessibility bus", application, 20)
+    return wait_for("the receiver on the accessibility bus", application, 20)
+
+
+def reach_receiver(port):
+    """The receiver's application on the accessibility bus and a connection to its port."""
+    app = wait_for_application()
 
     def connected():
         try:

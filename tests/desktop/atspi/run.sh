@@ -15,4 +15,4 @@ if ! "$python" -c 'import pyatspi' 2>/dev/null; then echo "SKIP: python3-pyatspi
 # one path that the readers running beside each other would take from one another.
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
-XDG_RUNTIME_DIR=$runtime timeout -k 5 60 dbus-run-session -- "$python" "$here/${2:-read_window.py}" "$1" "${@:3}"
+PYTHONDONTWRITEBYTECODE=1 XDG_RUNTIME_DIR=$runtime timeout -k 5 60 dbus-run-session -- "$python" "$here/${2:-read_window.py}" "$1" "${@:3}"
