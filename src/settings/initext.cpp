@@ -35,15 +35,13 @@ QByteArrayView trimmed(QByteArrayView bytes)
     return bytes;
 }
 
-QString trimmed(const QString &text)
+QStringView trimmed(QStringView text)
 {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isBlank(text.at(from)))
-        ++from;
-    while (to > from && isBlank(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
 }
 
 // UTF-8 to text, keeping leading U+FEFF characters: QString::fromUtf8 drops one as a byte-order mark,
@@ -86,11 +84,7 @@ class LookupName
 public:
     explicit LookupName(const QString &name)
     {
-        QStringView view(name);
-        while (!view.isEmpty() && isBlank(view.front()))
-            view = view.sliced(1);
-        while (!view.isEmpty() && isBlank(view.back()))
-            view.chop(1);
+        const QStringView view = trimmed(name);
         if (view.size() <= Capacity) {
             const char16_t *chars = view.utf16();
             char16_t seen = 0; // every bit of every character: below 0x80 when all are ASCII
@@ -191,9 +185,9 @@ QString IniText::cutToMaxLength(const QString &text)
 
 bool IniText::isStorable(const QString &section, const QString &key)
 {
-    const QString sectionName = trimmed(section);
-    const QString keyName = trimmed(key);
-    const auto hasLineBreak = [](const QString &text) {
+    const QStringView sectionName = trimmed(section);
+    const QStringView keyName = trimmed(key);
+    const auto hasLineBreak = [](QStringView text) {
         return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     };
     if (sectionName.isEmpty() || hasLineBreak(sectionName) || sectionName.contains(QLatin1Char(']')))
