@@ -5,6 +5,8 @@
 
 #include "settings/settingsplace.h"
 
+#include <utility>
+
 namespace {
 
 // The folder that holds the file and the file's name there: the one held since start-up for the
@@ -25,13 +27,11 @@ struct Place {
 
 Place find(const QString &path)
 {
+    SettingsFolder::ForFile opened = SettingsFolder::openFor(path);
     Place place;
-    const SettingsFolder::Location location = SettingsFolder::locate(path);
-    place.error = location.error;
-    if (location.error.isEmpty()) {
-        place.opened = SettingsFolder::open(location.folder);
-        place.name = location.name;
-    }
+    place.opened = std::move(opened.folder);
+    place.name = opened.name;
+    place.error = opened.error;
     return place;
 }
 

@@ -12,20 +12,6 @@ namespace {
 
 constexpr mode_t PrivateMode = S_IRUSR | S_IWUSR;
 
-struct Opened {
-    SettingsFolder folder;
-    QString name;
-    QString error;
-};
-
-Opened openFolderOf(const QString &path)
-{
-    const SettingsFolder::Location location = SettingsFolder::locate(path);
-    if (!location.error.isEmpty())
-        return {{}, {}, location.error};
-    return {SettingsFolder::open(location.folder), location.name, {}};
-}
-
 } // namespace
 
 PrivateFile::Result PrivateFile::replace(const SettingsFolder &folder, const QString &name, const QByteArray &data,
@@ -72,7 +58,7 @@ PrivateFile::Result PrivateFile::replace(const QString &path, const QByteArray &
     const QString folderPath = QFileInfo(path).absolutePath();
     if (!QFileInfo(folderPath).isDir() && !QDir().mkpath(folderPath))
         return {false, QStringLiteral("cannot create the folder %1").arg(folderPath)};
-    const Opened opened = openFolderOf(path);
+    const SettingsFolder::ForFile opened = SettingsFolder::openFor(path);
     if (!opened.error.isEmpty())
         return {false, opened.error};
     if (!opened.folder.isOpen())
@@ -82,7 +68,7 @@ PrivateFile::Result PrivateFile::replace(const QString &path, const QByteArray &
 
 PrivateFile::ReadResult PrivateFile::read(const QString &path, qint64 maxSize)
 {
-    const Opened opened = openFolderOf(path);
+    const SettingsFolder::ForFile opened = SettingsFolder::openFor(path);
     if (!opened.error.isEmpty())
         return {true, {}, opened.error};
     return read(opened.folder, opened.name, maxSize);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace {
 
 const QByteArray Header = QByteArrayLiteral(
@@ -89,17 +91,17 @@ void nameKeysFile(Place &place)
 void placeBeside(Place &place, const QString &settingsPath)
 {
     place.path = RemoteKeys::filePathFor(settingsPath);
-    const SettingsFolder::Location location = SettingsFolder::locate(settingsPath);
-    if (!location.error.isEmpty()) {
-        place.error = location.error;
+    SettingsFolder::ForFile opened = SettingsFolder::openFor(settingsPath);
+    if (!opened.error.isEmpty()) {
+        place.error = opened.error;
         return;
     }
-    place.own = SettingsFolder::open(location.folder);
+    place.own = std::move(opened.folder);
     place.folder = &place.own;
-    place.settingsName = location.name;
+    place.settingsName = opened.name;
     if (place.own.isOpen()) {
         if (const QString others = place.own.whoElseCanWrite(); !others.isEmpty()) {
-            place.error = QStringLiteral("its folder %1 can be written by %2").arg(location.folder, others);
+            place.error = QStringLiteral("its folder %1 can be written by %2").arg(place.own.path(), others);
             return;
         }
     }

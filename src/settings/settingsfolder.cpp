@@ -312,6 +312,14 @@ SettingsFolder &SettingsFolder::operator=(SettingsFolder &&other) noexcept
     return *this;
 }
 
+SettingsFolder::ForFile SettingsFolder::openFor(const QString &filePath)
+{
+    const Location location = locate(filePath);
+    if (!location.error.isEmpty())
+        return {{}, {}, location.error};
+    return {open(location.folder), location.name, {}};
+}
+
 SettingsFolder SettingsFolder::open(const QString &path)
 {
     SettingsFolder folder;

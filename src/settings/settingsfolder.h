@@ -73,6 +73,12 @@ public:
     // Opens the folder at path (links in the path are followed this once).
     static SettingsFolder open(const QString &path);
 
+    // The folder of the file a path names (locate(), then open()) and the file's name in it, for a
+    // file that is not the one held since start-up; error when the path cannot be used (the folder
+    // may still fail to open: its error() says why).
+    struct ForFile;
+    static ForFile openFor(const QString &filePath);
+
     bool isOpen() const { return m_fd >= 0; }
     QString path() const { return m_path; }
     QString error() const { return m_error; }
@@ -99,4 +105,10 @@ private:
     bool m_missing = false; // not opened because it does not exist
     QString m_path;
     QString m_error;
+};
+
+struct SettingsFolder::ForFile {
+    SettingsFolder folder;
+    QString name;
+    QString error;
 };
