@@ -4,14 +4,12 @@
 
 #include "app/desktoplog.h"
 #include "settings/logtext.h"
-#include "settings/settingsfolder.h"
 #include "settings/settingsplace.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
@@ -82,10 +80,7 @@ QString InstanceLock::keyFor(const QString &resolvedSettingsPath)
 std::unique_ptr<InstanceLock> InstanceLock::forChosenSettings(Kind kind, const SettingsPlace &settings)
 {
     // The file as the receiver will really use it: two names for one file are one receiver.
-    const QString &chosen = settings.file();
-    const SettingsFolder::Location location = SettingsFolder::locate(chosen);
-    const QString resolved =
-        location.error.isEmpty() ? QDir(location.folder).filePath(location.name) : QFileInfo(chosen).absoluteFilePath();
+    const QString resolved = settings.resolvedFile();
     const Folder folder = runtimeFolder();
     if (!folder.error.isEmpty())
         qCWarning(lcDesktop).noquote() << "no lock for the settings file:" << LogText::escaped(folder.error)

@@ -18,6 +18,12 @@ SettingsPlace::SettingsPlace(QString file, bool createFolder) : m_file(std::move
         m_folder = SettingsFolder::open(m_location.folder);
 }
 
+QString SettingsPlace::resolvedFile() const
+{
+    return m_location.error.isEmpty() ? QDir(m_location.folder).filePath(m_location.name)
+                                      : QFileInfo(m_file).absoluteFilePath();
+}
+
 QString SettingsPlace::startupRefusal() const
 {
     if (m_file.isEmpty())

@@ -28,6 +28,10 @@ public:
 
     const QString &file() const { return m_file; }
 
+    // The file as the receiver really uses it, links resolved at start-up (two names for one file
+    // give one path); the file's absolute path when it could not be resolved.
+    QString resolvedFile() const;
+
     // Why the receiver must not start with this file, in words with the way out: a link to it that
     // another user planted, or a folder that a user other than root and the receiver's own can write
     // (who could swap the file for a link between the receiver's steps). Empty when it may start.
